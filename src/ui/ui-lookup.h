@@ -1,0 +1,25 @@
+#pragma once
+
+#include <gtkmm.h>
+
+// Layout lookups.  A missing object means a broken installation, which ends
+// the program with the same message for every page.
+void report_missing_object(const char *id);
+
+template <class W>
+W *lookup_widget(const Glib::RefPtr<Gtk::Builder> &builder, const char *id) {
+  if (!builder->get_object(id))
+    report_missing_object(id);
+  W *widget = nullptr;
+  builder->get_widget(id, widget);
+  return widget;
+}
+
+template <class W>
+W *lookup_derived(const Glib::RefPtr<Gtk::Builder> &builder, const char *id) {
+  if (!builder->get_object(id))
+    report_missing_object(id);
+  W *widget = nullptr;
+  builder->get_widget_derived(id, widget);
+  return widget;
+}
