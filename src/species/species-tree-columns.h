@@ -5,7 +5,7 @@
 #include <gtkmm.h>
 
 class SurveyWindow;
-class AbundanceChoice;
+struct AbundanceChoice;
 
 // Column record shared by every species tree of a window.
 class SpeciesTreeColumns : public Gtk::TreeModel::ColumnRecord {

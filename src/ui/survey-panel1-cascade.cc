@@ -5,6 +5,8 @@
 #include "app/debug.h"
 #include "app/icons.h"
 #include "app/my-app.h"
+#include "data/abundance-choices.h"
+#include "data/region-info.h"
 #include "species/listed-panel.h"
 #include "species/unlisted-panel.h"
 #include "ui/data-lookup.h"
@@ -84,8 +86,8 @@ void SurveyPanel1::reset_survey_for(const Glib::ustring &code) {
   survey.species_abundance.clear();
   survey.region_code = find_or_empty(regions.region_code_by_subregion, code);
   survey.subregion_code = code;
-  survey.region_fish = find_entry(regions.fish_info_by_region, survey.region_code);
-  survey.subregion_views = find_entry(regions.views_by_subregion, code);
+  survey.region_fish = &regions.fish_info(survey.region_code);
+  survey.subregion_views = &regions.subregion_views(code);
   survey.survey_type = nullptr;
   // A survey at a new place is saved under a new name.
   survey.file_path.clear();

@@ -1,6 +1,7 @@
 // The zone code entry and the zone tree of the location page.
 #include "app/debug.h"
 #include "app/my-app.h"
+#include "data/region-fish-info.h"
 #include "ui/survey-panel1.h"
 #include "ui/survey-window.h"
 #include "ui/zone-rules.h"

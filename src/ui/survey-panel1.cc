@@ -1,6 +1,8 @@
 #include "ui/survey-panel1.h"
 
 #include "app/my-app.h"
+#include "data/data-defs.h"
+#include "data/region-info.h"
 #include "ui/data-lookup.h"
 #include "ui/drop-down-box.h"
 #include "ui/survey-info-rules.h"

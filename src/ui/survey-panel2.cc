@@ -2,6 +2,9 @@
 
 #include "app/debug.h"
 #include "app/my-app.h"
+#include "data/data-defs.h"
+#include "data/habitat-info.h"
+#include "data/region-info.h"
 #include "app/status.h"
 #include "species/confirm-panel.h"
 #include "ui/data-lookup.h"
@@ -107,7 +110,7 @@ void SurveyPanel2::on_avg_depth_changed() {
   Glib::ustring max = max_depth_box->active_label();
   if (max == snorkel_label)
     return;
-  debug_printf(1, "\tmax_depth: %s; setting to %s\n", max.c_str(), snorkel_label.c_str());
+  debug_printf(1, "\tmax_depth: %s; setting to %s\n", max.c_str(), snorkel_label);
   max_depth_box->select_label(snorkel_label);
   max_depth_box->set_sensitive(false);
 }
@@ -120,7 +123,7 @@ void SurveyPanel2::on_max_depth_changed() {
   Glib::ustring avg = avg_depth_box->active_label();
   if (avg == snorkel_label)
     return;
-  debug_printf(1, "\tavg_depth: %s; setting to %s\n", avg.c_str(), snorkel_label.c_str());
+  debug_printf(1, "\tavg_depth: %s; setting to %s\n", avg.c_str(), snorkel_label);
   avg_depth_box->select_label(snorkel_label);
   max_depth_box->set_sensitive(false);
 }

@@ -7,9 +7,9 @@
 #include <glibmm/ustring.h>
 
 class RegionFishInfo;
-class SubregionViews;
-class SurveySubtype;
-class AbundanceChoice;
+struct SubregionViews;
+struct SurveySubtype;
+struct AbundanceChoice;
 
 // The survey being entered in one window.  References point into the data
 // set's tables, which live for the whole run, so they are never owned here.

@@ -5,6 +5,7 @@
 #include "app/debug.h"
 #include "app/icons.h"
 #include "app/my-app.h"
+#include "data/abundance-choices.h"
 #include "app/report.h"
 #include "app/version.h"
 #include "species/confirm-panel.h"
@@ -55,10 +56,10 @@ Glib::RefPtr<Gtk::Builder> load_layout() {
 
 } // namespace
 
-SurveyWindow *create_survey_window(MyApp *app) {
+SurveyWindow *create_survey_window(MyApp &app) {
   Glib::RefPtr<Gtk::Builder> builder = load_layout();
   SurveyWindow *window = lookup_derived<SurveyWindow>(builder, "survey_window");
-  window->setup_window(builder, app);
+  window->setup_window(builder, &app);
   window->hide();
   return window;
 }

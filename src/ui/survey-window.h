@@ -137,4 +137,4 @@ private:
 
 // Builds a hidden, fully set up window from the layout file; any problem
 // with the layout ends the program.
-SurveyWindow *create_survey_window(MyApp *app);
+SurveyWindow *create_survey_window(MyApp &app);
