@@ -5,7 +5,7 @@
 namespace xmlpp {
 class Element;
 class Node;
-} // namespace xmlpp
+}  // namespace xmlpp
 
 // The small reading rules every survey reader shares, so that the loader,
 // the catalogue and the checks agree on what a damaged element means.

@@ -1,8 +1,9 @@
 #include "survey/survey-document.h"
 
-#include <cstdio>
 #include <libxml++/document.h>
 #include <libxml++/nodes/element.h>
+
+#include <cstdio>
 
 #include "survey/node-reading.h"
 
@@ -29,11 +30,9 @@ void check_version(const xmlpp::Element *root, const Glib::ustring &contact_emai
 // The root holds one node besides blank text, and it must be `survey`.
 const xmlpp::Element *find_survey_child(const xmlpp::Element *root) {
   const auto children = root->get_children();
-  if (children.empty())
-    throw Glib::ustring("MAROLA Survey missing top level children");
+  if (children.empty()) throw Glib::ustring("MAROLA Survey missing top level children");
   auto it = children.begin();
-  if (is_blank_text(*it))
-    ++it;
+  if (is_blank_text(*it)) ++it;
   if (it == children.end())
     throw Glib::ustring("MAROLA Survey has a problem - missing 'survey' tag");
   const xmlpp::Node *candidate = *it;
@@ -48,13 +47,12 @@ const xmlpp::Element *find_survey_child(const xmlpp::Element *root) {
   return survey;
 }
 
-} // namespace
+}  // namespace
 
 const xmlpp::Element *check_survey_document(const xmlpp::Document *document,
                                             const Glib::ustring &contact_email) {
   const xmlpp::Element *root = document != nullptr ? document->get_root_node() : nullptr;
-  if (root == nullptr)
-    throw Glib::ustring("Failed to parse survey");
+  if (root == nullptr) throw Glib::ustring("Failed to parse survey");
   check_root_name(root);
   check_version(root, contact_email);
   return find_survey_child(root);

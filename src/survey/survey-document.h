@@ -5,7 +5,7 @@
 namespace xmlpp {
 class Document;
 class Element;
-} // namespace xmlpp
+}  // namespace xmlpp
 
 // Names and versions of the saved-survey document.
 constexpr const char *SURVEY_ROOT_NAME = "MAROLA-Survey";

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <string>
-
 #include <glibmm/ustring.h>
+
+#include <string>
 
 // The parts a survey's file name is made of, as the pages hold them.
 struct SurveyNameParts {
-  Glib::ustring member_id; // as typed; blanks are trimmed here
+  Glib::ustring member_id;  // as typed; blanks are trimmed here
   std::string subregion_code;
-  int year = 0; // 0 when no year is chosen
+  int year = 0;  // 0 when no year is chosen
   int month = 0;
   int mday = 0;
-  int dive_start = -1; // hour; -1 when none is chosen
-  Glib::ustring zonecode; // as typed; blanks are trimmed here
+  int dive_start = -1;     // hour; -1 when none is chosen
+  Glib::ustring zonecode;  // as typed; blanks are trimmed here
 };
 
 // A text made safe to sit inside a file name: it can never name another

@@ -19,9 +19,10 @@ void ignore_generic_error(void *, const char *, ...) {}
 // only while one survey text is parsed (everything runs on one thread) and
 // the previous ones are put back even when the parser throws.
 class ParseGuard {
-public:
+ public:
   ParseGuard()
-      : old_loader(xmlGetExternalEntityLoader()), old_context(xmlGenericErrorContext),
+      : old_loader(xmlGetExternalEntityLoader()),
+        old_context(xmlGenericErrorContext),
         old_handler(xmlGenericError) {
     xmlSetExternalEntityLoader(refuse_external_entity);
     xmlSetGenericErrorFunc(nullptr, ignore_generic_error);
@@ -33,20 +34,20 @@ public:
   ParseGuard(const ParseGuard &) = delete;
   ParseGuard &operator=(const ParseGuard &) = delete;
 
-private:
+ private:
   xmlExternalEntityLoader old_loader;
   void *old_context;
   xmlGenericErrorFunc old_handler;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<xmlpp::DomParser> parse_survey_text(const std::string &bytes) {
   auto parser = std::make_unique<xmlpp::DomParser>();
   parser->set_substitute_entities(true);
-  parser->set_parser_options(XML_PARSE_NONET,
-                             XML_PARSE_DTDLOAD | XML_PARSE_DTDVALID | XML_PARSE_DTDATTR |
-                                 XML_PARSE_HUGE | XML_PARSE_XINCLUDE);
+  parser->set_parser_options(XML_PARSE_NONET, XML_PARSE_DTDLOAD | XML_PARSE_DTDVALID |
+                                                  XML_PARSE_DTDATTR | XML_PARSE_HUGE |
+                                                  XML_PARSE_XINCLUDE);
   ParseGuard guard;
   parser->parse_memory(bytes);
   return parser;

@@ -1,9 +1,10 @@
 #include "survey/survey-reader.h"
 
-#include <cstdio>
 #include <libxml++/document.h>
 #include <libxml++/nodes/element.h>
 #include <libxml++/parsers/domparser.h>
+
+#include <cstdio>
 
 #include "survey/node-reading.h"
 #include "survey/survey-document.h"
@@ -17,16 +18,26 @@ struct FieldName {
 };
 
 constexpr FieldName field_names[] = {
-    {SurveyField::member_id, "member_id"},       {SurveyField::last_name, "last_name"},
-    {SurveyField::subregion, "subregion"},       {SurveyField::survey_subtype, "survey_subtype"},
-    {SurveyField::year, "year"},                 {SurveyField::month, "month"},
-    {SurveyField::mday, "mday"},                 {SurveyField::dive_start, "dive_start"},
-    {SurveyField::zonecode, "zonecode"},         {SurveyField::surface_temp, "surface_temp"},
-    {SurveyField::bottom_temp, "bottom_temp"},   {SurveyField::temp_units, "temp_units"},
-    {SurveyField::bottom_time, "bottom_time"},   {SurveyField::visibility, "visibility"},
-    {SurveyField::depth, "depth"},               {SurveyField::avg_depth, "avg_depth"},
-    {SurveyField::max_depth, "max_depth"},       {SurveyField::current, "current"},
-    {SurveyField::habitat, "habitat"},           {SurveyField::species_view, "species_view"},
+    {SurveyField::member_id, "member_id"},
+    {SurveyField::last_name, "last_name"},
+    {SurveyField::subregion, "subregion"},
+    {SurveyField::survey_subtype, "survey_subtype"},
+    {SurveyField::year, "year"},
+    {SurveyField::month, "month"},
+    {SurveyField::mday, "mday"},
+    {SurveyField::dive_start, "dive_start"},
+    {SurveyField::zonecode, "zonecode"},
+    {SurveyField::surface_temp, "surface_temp"},
+    {SurveyField::bottom_temp, "bottom_temp"},
+    {SurveyField::temp_units, "temp_units"},
+    {SurveyField::bottom_time, "bottom_time"},
+    {SurveyField::visibility, "visibility"},
+    {SurveyField::depth, "depth"},
+    {SurveyField::avg_depth, "avg_depth"},
+    {SurveyField::max_depth, "max_depth"},
+    {SurveyField::current, "current"},
+    {SurveyField::habitat, "habitat"},
+    {SurveyField::species_view, "species_view"},
     {SurveyField::ids, "ids"},
 };
 
@@ -57,8 +68,7 @@ std::pair<int, int> read_species(const xmlpp::Node *node) {
 std::vector<std::pair<int, int>> read_ids(const xmlpp::Element *ids) {
   std::vector<std::pair<int, int>> species;
   for (const xmlpp::Node *child : ids->get_children()) {
-    if (is_blank_text(child))
-      continue;
+    if (is_blank_text(child)) continue;
     if (child->get_name() != "species")
       throw "MAROLA Survey has a problem - unknown tag \"" + child->get_name() +
           "\" in ids section";
@@ -72,13 +82,13 @@ std::vector<std::pair<int, int>> read_ids(const xmlpp::Element *ids) {
 // rather than half loaded.
 void check_subtype_has_subregion(bool subregion_seen, const std::string &subregion) {
   if (!subregion_seen)
-    throw Glib::ustring("Can't load survey - the survey type (survey_subtype) comes before "
-                        "the location (subregion)");
-  if (subregion.empty())
-    throw Glib::ustring("Can't load survey - empty subregion!");
+    throw Glib::ustring(
+        "Can't load survey - the survey type (survey_subtype) comes before "
+        "the location (subregion)");
+  if (subregion.empty()) throw Glib::ustring("Can't load survey - empty subregion!");
 }
 
-} // namespace
+}  // namespace
 
 bool legacy_depth_is_max(const std::string &subregion) {
   return subregion == "PNW" || subregion == "CAL";
@@ -86,8 +96,7 @@ bool legacy_depth_is_max(const std::string &subregion) {
 
 const char *survey_field_name(SurveyField field) {
   for (const auto &entry : field_names) {
-    if (entry.field == field)
-      return entry.name;
+    if (entry.field == field) return entry.name;
   }
   return "";
 }
@@ -97,8 +106,7 @@ std::vector<SurveyElement> read_survey_elements(const xmlpp::Element *survey) {
   bool subregion_seen = false;
   std::string subregion;
   for (const xmlpp::Node *child : survey->get_children()) {
-    if (is_blank_text(child))
-      continue;
+    if (is_blank_text(child)) continue;
     const auto *element = dynamic_cast<const xmlpp::Element *>(child);
     SurveyElement value;
     if (element == nullptr || !find_field(element->get_name(), value.field))
@@ -106,25 +114,25 @@ std::vector<SurveyElement> read_survey_elements(const xmlpp::Element *survey) {
     value.text = element_text(element);
     value.number = element_int(element);
     switch (value.field) {
-    case SurveyField::subregion:
-      subregion_seen = true;
-      subregion = value.text.raw();
-      break;
-    case SurveyField::survey_subtype:
-      check_subtype_has_subregion(subregion_seen, subregion);
-      value.subregion = subregion;
-      break;
-    case SurveyField::bottom_time:
-      value.confirmed = attribute_int(element, "confirmed") != 0;
-      break;
-    case SurveyField::depth:
-      value.depth_is_max = legacy_depth_is_max(subregion);
-      break;
-    case SurveyField::ids:
-      value.species = read_ids(element);
-      break;
-    default:
-      break;
+      case SurveyField::subregion:
+        subregion_seen = true;
+        subregion = value.text.raw();
+        break;
+      case SurveyField::survey_subtype:
+        check_subtype_has_subregion(subregion_seen, subregion);
+        value.subregion = subregion;
+        break;
+      case SurveyField::bottom_time:
+        value.confirmed = attribute_int(element, "confirmed") != 0;
+        break;
+      case SurveyField::depth:
+        value.depth_is_max = legacy_depth_is_max(subregion);
+        break;
+      case SurveyField::ids:
+        value.species = read_ids(element);
+        break;
+      default:
+        break;
     }
     elements.push_back(std::move(value));
   }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <glibmm/ustring.h>
+
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <glibmm/ustring.h>
 
 namespace xmlpp {
 class Element;
@@ -39,9 +39,9 @@ enum class SurveyField {
 // One element of a saved survey, ready for a window to apply.
 struct SurveyElement {
   SurveyField field = SurveyField::member_id;
-  Glib::ustring text;  // element_text
-  int number = 0;      // element_int
-  bool confirmed = false; // bottom_time: its `confirmed` attribute is not 0
+  Glib::ustring text;      // element_text
+  int number = 0;          // element_int
+  bool confirmed = false;  // bottom_time: its `confirmed` attribute is not 0
   // depth: the subregion read before it keeps its maximum depth here.
   bool depth_is_max = false;
   // survey_subtype: the subregion the type belongs to.

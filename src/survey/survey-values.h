@@ -1,9 +1,9 @@
 #pragma once
 
+#include <glibmm/ustring.h>
+
 #include <map>
 #include <string>
-
-#include <glibmm/ustring.h>
 
 // Everything a saved survey document holds, as the pages hold it: entry
 // texts as typed (the writer trims them), drop-down values with their
@@ -21,14 +21,14 @@ struct SurveyValues {
   Glib::ustring zonecode;
   Glib::ustring surface_temp;
   Glib::ustring bottom_temp;
-  Glib::ustring temp_units_label; // "Celsius", "Fahrenheit", or empty when none
+  Glib::ustring temp_units_label;  // "Celsius", "Fahrenheit", or empty when none
   Glib::ustring bottom_time;
-  bool confirmed = false; // the bottom time was confirmed by the user
+  bool confirmed = false;  // the bottom time was confirmed by the user
   int visibility = -1;
   int avg_depth = -1;
   int max_depth = -1;
   int current = -1;
   int habitat = -1;
   int species_view = -1;
-  std::map<int, int> species_abundance; // species id -> abundance code
+  std::map<int, int> species_abundance;  // species id -> abundance code
 };

@@ -99,13 +99,16 @@ TEST(SurveyChecks, NullDocumentFailsToParse) {
 }
 
 TEST(SurveyChecks, DeclaredEncodingIsHonoured) {
-  const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                             "<MAROLA-Survey version=\"1.0\"><survey><last_name>Pe\xf1"
-                             "a</last_name></survey></MAROLA-Survey>";
+  const std::string latin1 =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+      "<MAROLA-Survey version=\"1.0\"><survey><last_name>Pe\xf1"
+      "a</last_name></survey></MAROLA-Survey>";
   const auto parser = parse_survey_text(latin1);
   const auto *survey = check_survey_document(parser->get_document(), contact);
   const auto *name = dynamic_cast<const xmlpp::Element *>(survey->get_first_child());
-  EXPECT_EQ(element_text(name), "Pe\xc3\xb1" "a");
+  EXPECT_EQ(element_text(name),
+            "Pe\xc3\xb1"
+            "a");
 }
 
 // A file naming a local file, or a network address, as an entity or DTD
@@ -133,9 +136,10 @@ TEST(SurveyParser, ExternalEntitiesStayOutInternalOnesAreSubstituted) {
 }
 
 TEST(SurveyParser, ExternalDtdIsNotLoaded) {
-  const std::string xml = "<?xml version=\"1.0\"?>\n"
-                          "<!DOCTYPE MAROLA-Survey SYSTEM \"file:///etc/passwd\">\n"
-                          "<MAROLA-Survey version=\"1.0\"><survey/></MAROLA-Survey>\n";
+  const std::string xml =
+      "<?xml version=\"1.0\"?>\n"
+      "<!DOCTYPE MAROLA-Survey SYSTEM \"file:///etc/passwd\">\n"
+      "<MAROLA-Survey version=\"1.0\"><survey/></MAROLA-Survey>\n";
   EXPECT_EQ(check_text(xml), "OK");
 }
 
@@ -143,8 +147,7 @@ TEST(SurveyParser, EntityExpansionStaysWithinLimits) {
   std::string entities = "<!ENTITY e0 \"0123456789\">\n";
   for (int i = 1; i < 12; ++i) {
     entities += "<!ENTITY e" + std::to_string(i) + " \"";
-    for (int k = 0; k < 10; ++k)
-      entities += "&e" + std::to_string(i - 1) + ";";
+    for (int k = 0; k < 10; ++k) entities += "&e" + std::to_string(i - 1) + ";";
     entities += "\">\n";
   }
   const std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE MAROLA-Survey [\n" + entities +
@@ -170,19 +173,19 @@ struct TrimCase {
 };
 
 TEST(TrimBlanks, RemovesOnlySpaces) {
-  const TrimCase cases[] = {{"", ""},           {"   ", ""},         {"  12 ", "12"},
-                            {"a b", "a b"},     {"\t12\n", "\t12\n"}, {" \xc3\xb1 ", "\xc3\xb1"}};
-  for (const auto &c : cases)
-    EXPECT_EQ(trim_blanks(c.in).raw(), c.out) << "input [" << c.in << "]";
+  const TrimCase cases[] = {{"", ""},       {"   ", ""},          {"  12 ", "12"},
+                            {"a b", "a b"}, {"\t12\n", "\t12\n"}, {" \xc3\xb1 ", "\xc3\xb1"}};
+  for (const auto &c : cases) EXPECT_EQ(trim_blanks(c.in).raw(), c.out) << "input [" << c.in << "]";
 }
 
 // Node rules over one small document.
 class NodeReading : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    parser = parse_survey_text("<r><a>12abc</a><b><!--c-->7</b><c/><d>  -3</d>"
-                               "<e x=\"0012\" y=\"\" z=\"q\"/>\n  <f>\n</f>"
-                               "<g><![CDATA[5]]></g><h>99999999999999</h></r>");
+    parser = parse_survey_text(
+        "<r><a>12abc</a><b><!--c-->7</b><c/><d>  -3</d>"
+        "<e x=\"0012\" y=\"\" z=\"q\"/>\n  <f>\n</f>"
+        "<g><![CDATA[5]]></g><h>99999999999999</h></r>");
     root = parser->get_document()->get_root_node();
   }
   const xmlpp::Element *child(const char *name) const {
@@ -198,8 +201,12 @@ TEST_F(NodeReading, ElementTextAndNumber) {
     const char *text;
     int number;
   };
-  const Case cases[] = {{"a", "12abc", 12},  {"b", "", 0},   {"c", "", 0},
-                        {"d", "  -3", -3},   {"f", "\n", 0}, {"g", "", 0},
+  const Case cases[] = {{"a", "12abc", 12},
+                        {"b", "", 0},
+                        {"c", "", 0},
+                        {"d", "  -3", -3},
+                        {"f", "\n", 0},
+                        {"g", "", 0},
                         {"h", "99999999999999", 2147483647}};
   for (const auto &c : cases) {
     EXPECT_EQ(element_text(child(c.element)), c.text) << c.element;
@@ -226,4 +233,4 @@ TEST_F(NodeReading, BlankText) {
   EXPECT_TRUE(is_blank_text(child("e")->get_next_sibling()));
 }
 
-} // namespace
+}  // namespace

@@ -1,16 +1,16 @@
 // Naming a survey file from its contents, and finding a free name.
-#include <cstdio>
-#include <fstream>
-#include <gtest/gtest.h>
+#include "survey/survey-file-name.h"
+
 #include <glib/gstdio.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "survey/survey-file-name.h"
+#include <cstdio>
+#include <fstream>
 
 namespace {
 
-SurveyNameParts parts(const char *member, const char *subregion, int dive_start,
-                      const char *zone) {
+SurveyNameParts parts(const char *member, const char *subregion, int dive_start, const char *zone) {
   SurveyNameParts p;
   p.member_id = member;
   p.subregion_code = subregion;
@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "a_b_c_d_e_f_g_h-AB-20190704-0900"},
         NameCase{"control_characters", parts("a\tb\nc\x7f", "AB", 9, "1\r2"),
                  "a_b_c_-AB-20190704-0900-1_2"},
-        NameCase{"leading_dot_member", parts(".hidden", "AB", 9, ""),
-                 "_hidden-AB-20190704-0900"},
+        NameCase{"leading_dot_member", parts(".hidden", "AB", 9, ""), "_hidden-AB-20190704-0900"},
         NameCase{"leading_dot_subregion", parts("", ".AB", 9, "."), "_AB-20190704-0900-."},
         NameCase{"unsafe_subregion", parts("", "A/B", 9, ""), "A_B-20190704-0900"},
         NameCase{"letters_kept", parts("J\xc3\xb6rg", "AB", 9, ""),
@@ -61,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
 
 class FreeSurveyName : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     gchar *made_folder = g_dir_make_tmp("marola-names-XXXXXX", nullptr);
     ASSERT_NE(made_folder, nullptr);
@@ -69,8 +68,7 @@ protected:
     g_free(made_folder);
   }
   void TearDown() override {
-    for (const auto &f : made)
-      g_remove(f.c_str());
+    for (const auto &f : made) g_remove(f.c_str());
     g_rmdir(folder.c_str());
   }
   void make(const std::string &name) {
@@ -120,4 +118,4 @@ TEST_F(FreeSurveyName, DanglingLinkOccupiesTheName) {
   EXPECT_EQ(find(""), folder + "/AB-20190704-0900-1.MAROLA-Survey");
 }
 
-} // namespace
+}  // namespace

@@ -1,17 +1,18 @@
 // The element rules of loading a saved survey.
+#include "survey/survey-reader.h"
+
 #include <gtest/gtest.h>
 #include <libxml++/document.h>
 #include <libxml++/parsers/domparser.h>
 
 #include "survey/survey-document.h"
 #include "survey/survey-parser.h"
-#include "survey/survey-reader.h"
 
 namespace {
 
 std::vector<SurveyElement> read(const std::string &survey_content) {
-  const auto parser = parse_survey_text("<MAROLA-Survey version=\"1.0\"><survey>" +
-                                        survey_content + "</survey></MAROLA-Survey>");
+  const auto parser = parse_survey_text("<MAROLA-Survey version=\"1.0\"><survey>" + survey_content +
+                                        "</survey></MAROLA-Survey>");
   return read_survey_elements(check_survey_document(parser->get_document(), "x"));
 }
 
@@ -69,12 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 TEST(SurveyReader, KeepsDocumentOrderAndValues) {
-  const auto elements = read("\n  <mday>04</mday>\n  <subregion>AB</subregion>\n"
-                             "  <survey_subtype>3</survey_subtype>\n"
-                             "  <bottom_time confirmed=\"1\"> 45</bottom_time>\n"
-                             "  <ids>\n    <species id=\"0012\" abun=\"3\" resp=\"9\"/>\n"
-                             "    <species id=\"7\" abun=\"0\"/>\n"
-                             "    <species id=\"12\" abun=\"1\"/>\n  </ids>\n");
+  const auto elements = read(
+      "\n  <mday>04</mday>\n  <subregion>AB</subregion>\n"
+      "  <survey_subtype>3</survey_subtype>\n"
+      "  <bottom_time confirmed=\"1\"> 45</bottom_time>\n"
+      "  <ids>\n    <species id=\"0012\" abun=\"3\" resp=\"9\"/>\n"
+      "    <species id=\"7\" abun=\"0\"/>\n"
+      "    <species id=\"12\" abun=\"1\"/>\n  </ids>\n");
   ASSERT_EQ(elements.size(), 5u);
   EXPECT_EQ(elements[0].field, SurveyField::mday);
   EXPECT_EQ(elements[0].text, "04");
@@ -92,9 +94,10 @@ TEST(SurveyReader, KeepsDocumentOrderAndValues) {
 }
 
 TEST(SurveyReader, ConfirmedIsANumber) {
-  const auto elements = read("<bottom_time confirmed=\"0\">1</bottom_time>"
-                             "<bottom_time confirmed=\"yes\">1</bottom_time>"
-                             "<bottom_time confirmed=\"2\">1</bottom_time><bottom_time/>");
+  const auto elements = read(
+      "<bottom_time confirmed=\"0\">1</bottom_time>"
+      "<bottom_time confirmed=\"yes\">1</bottom_time>"
+      "<bottom_time confirmed=\"2\">1</bottom_time><bottom_time/>");
   ASSERT_EQ(elements.size(), 4u);
   EXPECT_FALSE(elements[0].confirmed);
   EXPECT_FALSE(elements[1].confirmed);
@@ -107,21 +110,20 @@ TEST(SurveyReader, LegacyDepthFollowsTheSubregionBeforeIt) {
     const char *content;
     bool depth_is_max;
   };
-  const Case cases[] = {{"<subregion>CAL</subregion><depth>3</depth>", true},
-                        {"<subregion>PNW</subregion><depth>3</depth>", true},
-                        {"<subregion>FLA</subregion><depth>3</depth>", false},
-                        {"<depth>3</depth><subregion>CAL</subregion>", false},
-                        {"<subregion>CAL</subregion><subregion>FLA</subregion><depth>3</depth>",
-                         false}};
+  const Case cases[] = {
+      {"<subregion>CAL</subregion><depth>3</depth>", true},
+      {"<subregion>PNW</subregion><depth>3</depth>", true},
+      {"<subregion>FLA</subregion><depth>3</depth>", false},
+      {"<depth>3</depth><subregion>CAL</subregion>", false},
+      {"<subregion>CAL</subregion><subregion>FLA</subregion><depth>3</depth>", false}};
   for (const auto &c : cases) {
     const auto elements = read(c.content);
-    const auto depth = std::find_if(elements.begin(), elements.end(), [](const auto &e) {
-      return e.field == SurveyField::depth;
-    });
+    const auto depth = std::find_if(elements.begin(), elements.end(),
+                                    [](const auto &e) { return e.field == SurveyField::depth; });
     ASSERT_NE(depth, elements.end());
     EXPECT_EQ(depth->depth_is_max, c.depth_is_max) << c.content;
     EXPECT_EQ(depth->number, 3);
   }
 }
 
-} // namespace
+}  // namespace
