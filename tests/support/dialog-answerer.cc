@@ -63,18 +63,17 @@ const DialogAnswerer::Seen &DialogAnswerer::last() const {
 }
 
 bool DialogAnswerer::poll() {
+  // A dialog answered in an earlier poll has been hidden or destroyed by its
+  // caller since: run() returns before the loop polls again.  One that is
+  // visible now has been shown (again) and needs an answer.
+  std::vector<GtkDialog *> visible;
   GList *toplevels = gtk_window_list_toplevels();
-  std::set<GtkWidget *> present;
-  for (GList *item = toplevels; item; item = item->next) {
-    GtkWidget *widget = GTK_WIDGET(item->data);
-    present.insert(widget);
-    if (GTK_IS_DIALOG(widget) && gtk_widget_get_visible(widget) && !answered.count(widget))
-      handle(GTK_DIALOG(widget));
-  }
+  for (GList *item = toplevels; item; item = item->next)
+    if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+      visible.push_back(GTK_DIALOG(item->data));
   g_list_free(toplevels);
-  // A dialog that went away may come back later (the help dialogs do).
-  for (auto it = answered.begin(); it != answered.end();)
-    it = present.count(*it) && gtk_widget_get_visible(*it) ? std::next(it) : answered.erase(it);
+  for (GtkDialog *dialog : visible)
+    handle(dialog);
   return true;
 }
 
@@ -120,7 +119,6 @@ void DialogAnswerer::handle(GtkDialog *dialog) {
       response = match->second;
     }
   }
-  answered.insert(GTK_WIDGET(dialog));
   dialogs_seen.push_back(seen);
   gtk_dialog_response(dialog, response);
 }

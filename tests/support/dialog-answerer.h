@@ -17,7 +17,6 @@
 // dialog lacks, is a test failure and the dialog is closed, so a test never
 // hangs on it.  Scripted answers left over at destruction fail the test.
 #include <deque>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +49,5 @@ private:
 
   std::deque<std::string> script;
   std::vector<Seen> dialogs_seen;
-  std::set<GtkWidget *> answered;
   sigc::connection timer;
 };

@@ -129,7 +129,12 @@ bool GuiTest::row_expanded(Gtk::TreeView *tree, int column, const std::string &t
 void GuiTest::put_cursor_on(Gtk::TreeView *tree, int column, const std::string &text) {
   Gtk::TreeIter row = find_row(tree->get_model()->children(), column, text);
   ASSERT_TRUE(row) << "no row " << text;
-  tree->set_cursor(tree->get_model()->get_path(row));
+  // A user can only click a row whose parents are unfolded.
+  Gtk::TreeModel::Path path = tree->get_model()->get_path(row);
+  Gtk::TreeModel::Path parent = path;
+  if (parent.up() && !parent.empty())
+    tree->expand_to_path(parent);
+  tree->set_cursor(path);
   flush_events();
 }
 

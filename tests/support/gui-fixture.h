@@ -53,7 +53,8 @@ protected:
   static std::vector<std::string> tree_rows(Gtk::TreeView *tree, int column);
   // Whether the row with this column text is expanded in the tree view.
   static bool row_expanded(Gtk::TreeView *tree, int column, const std::string &text);
-  // Puts the tree view's cursor on the row with this column text.
+  // Puts the tree view's cursor on the row with this column text, unfolding
+  // its parents first as a user would have to.
   static void put_cursor_on(Gtk::TreeView *tree, int column, const std::string &text);
 
   MemberPanel &member() { return *window->member_page; }
