@@ -1,10 +1,11 @@
 // The survey file commands: describe, check-survey, survey-name.
-#include <cstdio>
-#include <string>
-#include <vector>
-
 #include <glibmm/optioncontext.h>
 #include <glibmm/optiongroup.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/my-app.h"
 #include "app/report.h"
@@ -24,7 +25,7 @@ const char *const DATA_HELP =
 
 // Options every survey command takes, and the files it is given.
 struct SurveyOptions {
-  Glib::ustring data_dir;
+  std::string data_dir;
   bool member_id = false;
   int year = 0;
   std::vector<std::string> files;
@@ -74,10 +75,11 @@ int parse(int argc, char **argv, const char *parameters, const char *summary,
 // load ends the tool, as it ends the program).
 std::unique_ptr<MyApp> make_app(const SurveyOptions &options) {
   if (options.data_dir.empty()) return std::make_unique<MyApp>(Glib::RefPtr<Gio::Application>());
-  std::string dir = options.data_dir.raw();
+  std::string dir = options.data_dir;
   if (dir.back() != '/') dir += '/';
   auto app = std::make_unique<MyApp>(Glib::RefPtr<Gio::Application>(), dir);
-  if (app->load_data_set(dir) != STATUS_OK) fatal_error("The data set in %s did not load", dir.c_str());
+  if (app->load_data_set(dir) != STATUS_OK)
+    fatal_error("The data set in %s did not load", dir.c_str());
   return app;
 }
 
@@ -88,14 +90,15 @@ std::string failure_text() {
 
 int describe(int argc, char **argv) {
   SurveyOptions options;
-  if (int status = parse(argc, argv, "FILE...", "Describes saved surveys in one line each.",
-                         "Prints, per file, the line the start page and the file dialogs show,\n"
-                         "or an empty line for a file that is no readable survey (a \"File scan:\"\n"
-                         "line before it says why). With --member-id each line starts with the\n"
-                         "member id as a number (-1 for none) and a tab, and the description\n"
-                         "leaves the member out.\n"
-                         "Exit status: 0 when every file was described, 1 otherwise.",
-                         MEMBER_ID_OPTION, true, options))
+  if (int status =
+          parse(argc, argv, "FILE...", "Describes saved surveys in one line each.",
+                "Prints, per file, the line the start page and the file dialogs show,\n"
+                "or an empty line for a file that is no readable survey (a \"File scan:\"\n"
+                "line before it says why). With --member-id each line starts with the\n"
+                "member id as a number (-1 for none) and a tab, and the description\n"
+                "leaves the member out.\n"
+                "Exit status: 0 when every file was described, 1 otherwise.",
+                MEMBER_ID_OPTION, true, options))
     return status;
   auto app = make_app(options);
   int result = 0;
@@ -133,13 +136,14 @@ int check_survey(int argc, char **argv) {
 
 int survey_name(int argc, char **argv) {
   SurveyOptions options;
-  if (int status = parse(argc, argv, "FILE", "Prints the name saving a saved survey would choose.",
-                         "The base name, without folder, counter and extension, that the program\n"
-                         "gives the survey when it is opened and saved again: values its drop-downs\n"
-                         "do not offer (a year more than three years back, a dive start the data\n"
-                         "set lacks) are unset by then.\n"
-                         "Exit status: 0 with the name printed, 1 when the file cannot be opened.",
-                         YEAR_OPTION, false, options))
+  if (int status =
+          parse(argc, argv, "FILE", "Prints the name saving a saved survey would choose.",
+                "The base name, without folder, counter and extension, that the program\n"
+                "gives the survey when it is opened and saved again: values its drop-downs\n"
+                "do not offer (a year more than three years back, a dive start the data\n"
+                "set lacks) are unset by then.\n"
+                "Exit status: 0 with the name printed, 1 when the file cannot be opened.",
+                YEAR_OPTION, false, options))
     return status;
   auto app = make_app(options);
   std::vector<SurveyElement> elements;
@@ -150,7 +154,8 @@ int survey_name(int argc, char **argv) {
     return 1;
   }
   const int year = options.year != 0 ? options.year : current_local_year();
-  std::printf("%s\n", survey_file_base_name(name_parts_from_elements(elements, *app, year)).c_str());
+  std::printf("%s\n",
+              survey_file_base_name(name_parts_from_elements(elements, *app, year)).c_str());
   return 0;
 }
 
