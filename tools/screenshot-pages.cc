@@ -3,18 +3,18 @@
 // notebook page into the folder given on the command line.  Run it through
 // tools/screenshots, which gives it a private X server and an empty home.
 
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
+#include <glibmm/main.h>
+#include <glibmm/miscutils.h>
+#include <gtkmm.h>
+
 #include <cctype>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <cairomm/context.h>
-#include <cairomm/surface.h>
-#include <glibmm/main.h>
-#include <glibmm/miscutils.h>
-#include <gtkmm.h>
 
 #include "app/icons.h"
 #include "app/my-app.h"
@@ -27,30 +27,29 @@ constexpr unsigned SETTLE_MS = 400;
 // The whole run; a dialog nobody answers must not hang the script.
 constexpr unsigned WATCHDOG_MS = 120000;
 
-struct TextEntry {
+// One thing a volunteer does: type `value` into an entry, or choose in a
+// drop-down the first item whose label contains `value` (item `fallback`
+// when `value` is empty or no label has it).
+enum Action { TYPE, CHOOSE };
+struct Step {
+  Action action;
   const char *id;
-  const char *text;
-};
-
-// A drop-down item is chosen by the first label containing `label`; an empty
-// `label`, or one that no item has, takes item `fallback`.
-struct ChoiceEntry {
-  const char *id;
-  const char *label;
+  const char *value;
   int fallback;
 };
 
-// A plausible survey; the order follows the form, since a location choice
-// refills the survey types, habitats and species lists.
-const TextEntry SAMPLE_TEXTS[] = {
-    {"member_id", "10482"},   {"last_name", "Okafor"},   {"surface_temp", "14"},
-    {"bottom_temp", "11"},    {"bottom_time", "52"},
-};
-const ChoiceEntry SAMPLE_CHOICES[] = {
-    {"subregion", "CAL", 1},  {"survey_subtype", "", 1}, {"month", "Aug", 8},
-    {"mday", "17", 17},       {"year", "", 1},           {"dive_start", "9", 3},
-    {"temp_units", "C", 1},   {"visibility", "", 3},     {"avg_depth", "", 3},
-    {"max_depth", "", 4},     {"current", "", 1},        {"habitat", "", 1},
+// A plausible survey, in the order of the form: the location refills the
+// survey types, zones, habitats and species lists.
+const Step SAMPLE_SURVEY[] = {
+    {TYPE, "member_id", "10482", 0}, {TYPE, "last_name", "Okafor", 0},
+    {CHOOSE, "subregion", "CAL", 1}, {CHOOSE, "survey_subtype", "", 1},
+    {CHOOSE, "month", "Aug", 8},     {CHOOSE, "mday", "17", 17},
+    {CHOOSE, "year", "", 1},         {CHOOSE, "dive_start", "9", 3},
+    {TYPE, "zonecode", "", 0},       {TYPE, "surface_temp", "14", 0},
+    {TYPE, "bottom_temp", "11", 0},  {CHOOSE, "temp_units", "C", 1},
+    {TYPE, "bottom_time", "52", 0},  {CHOOSE, "visibility", "", 3},
+    {CHOOSE, "avg_depth", "", 3},    {CHOOSE, "max_depth", "", 4},
+    {CHOOSE, "current", "", 1},      {CHOOSE, "habitat", "", 1},
 };
 
 std::string widget_id(Gtk::Widget *widget) {
@@ -68,15 +67,7 @@ Gtk::Widget *find_widget(Gtk::Widget *root, const std::string &id) {
   return nullptr;
 }
 
-void fill_text(Gtk::Widget *root, const TextEntry &entry) {
-  if (auto *widget = dynamic_cast<Gtk::Entry *>(find_widget(root, entry.id))) {
-    widget->set_text(entry.text);
-  } else {
-    std::fprintf(stderr, "screenshot-pages: no entry \"%s\"\n", entry.id);
-  }
-}
-
-int choice_index(Gtk::ComboBox *combo, const ChoiceEntry &entry) {
+int choice_index(Gtk::ComboBox *combo, const Step &step) {
   auto model = combo->get_model();
   int column = 0;
   if (auto *text_combo = dynamic_cast<Gtk::ComboBoxText *>(combo)) {
@@ -86,19 +77,22 @@ int choice_index(Gtk::ComboBox *combo, const ChoiceEntry &entry) {
   for (const auto &row : model->children()) {
     Glib::ustring label;
     row.get_value(column, label);
-    if (*entry.label && label.find(entry.label) != Glib::ustring::npos) return index;
+    if (*step.value && label.find(step.value) != Glib::ustring::npos) return index;
     ++index;
   }
-  return entry.fallback < index ? entry.fallback : index - 1;
+  return step.fallback < index ? step.fallback : index - 1;
 }
 
-void fill_choice(Gtk::Widget *root, const ChoiceEntry &entry) {
-  auto *combo = dynamic_cast<Gtk::ComboBox *>(find_widget(root, entry.id));
-  if (!combo) {
-    std::fprintf(stderr, "screenshot-pages: no drop-down \"%s\"\n", entry.id);
-    return;
+void take_step(Gtk::Widget *root, const Step &step) {
+  Gtk::Widget *widget = find_widget(root, step.id);
+  if (auto *entry = dynamic_cast<Gtk::Entry *>(widget); entry && step.action == TYPE) {
+    if (*step.value) entry->set_text(step.value);
+  } else if (auto *combo = dynamic_cast<Gtk::ComboBox *>(widget); combo && step.action == CHOOSE) {
+    if (combo->get_model()) combo->set_active(choice_index(combo, step));
+  } else {
+    std::fprintf(stderr, "screenshot-pages: the window has no %s \"%s\"\n",
+                 step.action == TYPE ? "entry" : "drop-down", step.id);
   }
-  if (combo->get_model()) combo->set_active(choice_index(combo, entry));
 }
 
 // "Survey Info Part 1" on tab 2 becomes "3-survey-info-part-1.png".
@@ -145,7 +139,8 @@ class PageCamera {
   }
   void take_page() {
     Gtk::Widget *child = notebook.get_nth_page(page);
-    save_picture(window, Glib::build_filename(folder, picture_name(page, notebook.get_tab_label_text(*child))));
+    save_picture(window, Glib::build_filename(
+                             folder, picture_name(page, notebook.get_tab_label_text(*child))));
     if (++page < notebook.get_n_pages()) {
       show_page();
     } else {
@@ -168,8 +163,7 @@ int take_pictures(const Glib::RefPtr<Gtk::Application> &gtk_app, const std::stri
     std::fprintf(stderr, "screenshot-pages: the window has no notebook\n");
     return 1;
   }
-  for (const auto &entry : SAMPLE_TEXTS) fill_text(window.get(), entry);
-  for (const auto &entry : SAMPLE_CHOICES) fill_choice(window.get(), entry);
+  for (const auto &step : SAMPLE_SURVEY) take_step(window.get(), step);
   PageCamera camera(*window, *notebook, folder);
   camera.start();
   Glib::signal_timeout().connect_once([&window] { window->hide(); }, WATCHDOG_MS);
