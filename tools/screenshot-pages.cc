@@ -18,7 +18,7 @@
 
 #include "app/icons.h"
 #include "app/my-app.h"
-#include "ui/survey-window-factory.h"
+#include "ui/survey-window.h"
 
 namespace {
 
