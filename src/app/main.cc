@@ -1,9 +1,69 @@
-#include <gtkmm.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+#include <gtkmm/application.h>
+
+#include "app/debug.h"
+#include "app/gtk-presenter.h"
+#include "app/icons.h"
+#include "app/my-app.h"
+#include "ui/survey-window.h"
+
+namespace {
+
+// "-d" followed by a number, as the first argument only, sets the debug level
+// and is removed so that the toolkit never sees it.
+void take_debug_option(int &argc, char **argv) {
+  if (argc < 2 || std::strncmp(argv[1], "-d", 2) != 0) return;
+  debug_level = std::atoi(argv[1] + 2);
+  std::printf("Debug level %d\n", debug_level);
+  for (int i = 1; i < argc; ++i) argv[i] = argv[i + 1];
+  --argc;
+}
+
+bool register_app(const Glib::RefPtr<Gtk::Application> &app) {
+  try {
+    return app->register_application();
+  } catch (const Glib::Error &) {
+    return false;
+  }
+}
+
+int run_program(const Glib::RefPtr<Gtk::Application> &gtk_app) {
+  MyApp app(gtk_app);
+  load_app_icons();
+  std::unique_ptr<SurveyWindow> window(create_survey_window(app));
+  return gtk_app->run(*window);
+}
+
+}  // namespace
 
 int main(int argc, char *argv[]) {
-  auto app = Gtk::Application::create(argc, argv, "org.marola.survey",
-                                      Gio::APPLICATION_NON_UNIQUE);
-  Gtk::Window window;
-  window.set_title("MAROLA Survey");
-  return app->run(window);
+  take_debug_option(argc, argv);
+  auto gtk_app = Gtk::Application::create(argc, argv, "org.marola.survey",
+                                          Gio::APPLICATION_NON_UNIQUE);
+  if (!register_app(gtk_app)) {
+    std::printf("Failed to register!\n");
+    return 7;
+  }
+  GtkPresenter presenter;
+  set_presenter(&presenter);
+  int status;
+  try {
+    status = run_program(gtk_app);
+  } catch (const Glib::Exception &e) {
+    std::cerr << "Glib::Exception = " << e.what() << std::endl;
+    status = 1;
+  } catch (const std::exception &e) {
+    std::cerr << "std::exception = " << e.what() << std::endl;
+    status = 1;
+  } catch (...) {
+    std::cerr << "Unknown exception" << std::endl;
+    status = 1;
+  }
+  set_presenter(nullptr);
+  return status;
 }

@@ -1,0 +1,75 @@
+#include <cstdio>
+
+#include <giomm/file.h>
+#include <glibmm/miscutils.h>
+
+#include "app/debug.h"
+#include "app/my-app.h"
+#include "app/report.h"
+#include "app/status.h"
+
+namespace {
+
+const char *folder_of(MyApp::WhichDir which) {
+  switch (which) {
+    case MyApp::IN_PROGRESS:
+      return "/In Progress";
+    case MyApp::READY_TO_UPLOAD:
+      return "/Ready To Upload";
+    case MyApp::UPLOADED:
+      return "/Uploaded";
+    case MyApp::TOP_LEVEL:
+      return "";
+  }
+  return "/OOPS";
+}
+
+// Folder creation problems surface later, where the folder is read or written.
+void ensure_folder(const std::string &path) {
+  try {
+    auto folder = Gio::File::create_for_path(path);
+    if (folder->query_file_type(Gio::FILE_QUERY_INFO_NONE) == Gio::FILE_TYPE_UNKNOWN)
+      folder->make_directory_with_parents();
+  } catch (...) {
+  }
+}
+
+// Minimal systems often have no user-dirs configuration; GLib then reports no
+// documents folder, and the surveys belong in the home's "Documents", not in /.
+std::string documents_dir() {
+  std::string documents = Glib::get_user_special_dir(Glib::USER_DIRECTORY_DOCUMENTS);
+  if (documents.empty()) documents = Glib::get_home_dir() + "/Documents";
+  return documents;
+}
+
+}  // namespace
+
+std::string MyApp::survey_dir(WhichDir which) {
+  if (survey_base_dir.empty()) survey_base_dir = documents_dir() + "/MAROLA-Survey";
+  std::string path = survey_base_dir + folder_of(which);
+  ensure_folder(path);
+  debug_printf(0, "selected_dir: %s\n", path.c_str());
+  return path;
+}
+
+int MyApp::move_survey_file(WhichDir which, std::string &path) {
+  std::string::size_type slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string destination = survey_dir(which) + "/" + name;
+  if (std::rename(path.c_str(), destination.c_str()) != 0)
+    return show_error("Failed to move survey file from %s to %s\n", path.c_str(),
+                      destination.c_str());
+  path = destination;
+  return STATUS_OK;
+}
+
+std::string MyApp::get_local_data_dir() {
+  if (local_data_dir.empty()) {
+    local_data_dir = Glib::get_user_config_dir() + "/MAROLA-Survey";
+    for (char &c : local_data_dir)
+      if (c == '\\') c = '/';
+  }
+  ensure_folder(local_data_dir);
+  debug_printf(0, "local_data_dir: %s\n", local_data_dir.c_str());
+  return local_data_dir;
+}

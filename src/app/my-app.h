@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+#include <giomm/application.h>
+#include <glibmm/refptr.h>
+
+#include "data/data-tables.h"
+
+// The depth label that marks a snorkel survey.
+extern const char *const snorkel_label;
+// Suffix shown after a survey type the loaded data set no longer offers.
+extern const char *const no_longer_available_label;
+
+// The application object: the data set, the server settings and the local
+// folders. Exactly one per run, owned by main.
+class MyApp : public DataTables {
+ public:
+  enum WhichDir { IN_PROGRESS = 1, READY_TO_UPLOAD = 2, UPLOADED = 3, TOP_LEVEL = 4 };
+
+  // Loads the data set (the local copy or the program's "data-files/"); a data
+  // set that cannot be loaded is a fatal error. `app` may be null in tests.
+  explicit MyApp(const Glib::RefPtr<Gio::Application> &app);
+  // The same with another program data directory (ending in "/").
+  MyApp(const Glib::RefPtr<Gio::Application> &app, const std::string &program_data_dir);
+  ~MyApp();
+  MyApp(const MyApp &) = delete;
+  MyApp &operator=(const MyApp &) = delete;
+
+  // Chooses between the local and the program's data set and loads it:
+  // STATUS_OK, or STATUS_ERROR with nothing chosen or a table failing.
+  int load_data_files();
+
+  // Path of a survey folder, created if missing; unknown selectors give "/OOPS".
+  std::string survey_dir(WhichDir which);
+  // Moves the file at `path` into folder `which` and updates `path`.
+  int move_survey_file(WhichDir which, std::string &path);
+  // The folder that holds a downloaded data set, created if missing.
+  std::string get_local_data_dir();
+
+  // Settings: defaults in code, each overridable by an environment variable
+  // (MAROLA_UPLOAD_URL, MAROLA_VERSION_URL, MAROLA_DATA_ENTRY_PAGE_URL,
+  // MAROLA_SUPPORT_EMAIL, MAROLA_CONTACT_EMAIL).
+  std::string upload_url;
+  std::string version_url;
+  Glib::RefPtr<Gio::Application> gtk_app;
+  std::string survey_base_dir;  // cached; empty until first asked for
+  std::string local_data_dir;   // cached; empty until first asked for
+  std::string data_entry_page_url;
+  std::string support_email;
+  std::string contact_email;
+  std::string program_data_dir;  // the data set that comes with the program
+};

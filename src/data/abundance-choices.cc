@@ -1,0 +1,62 @@
+#include "data/abundance-choices.h"
+
+#include <cstdio>
+
+#include "app/debug.h"
+#include "app/report.h"
+#include "app/status.h"
+
+namespace {
+
+const char *const REQUIRED[] = {"responseid", "survey_subtype_id", "label", "abun", nullptr};
+
+// Species of invertebrate type 2 use the list of this subtype.
+constexpr int PRESENCE_SUBTYPE = 99;
+
+}  // namespace
+
+AbundanceChoices::AbundanceChoices(const std::string &dir) {
+  loaded = read_csv(dir + "abundance-choices.csv") == STATUS_OK;
+}
+
+int AbundanceChoices::handle_headings(const CsvRow &row) { return map_headings(row, REQUIRED); }
+
+int AbundanceChoices::handle_row(const CsvRow &row) {
+  if (row.empty()) {
+    if (debug_level > 29) {
+      std::printf("AbundanceChoices:");
+      for (std::size_t i = 0; i < choices_by_subtype.size(); ++i) {
+        std::printf("    %d:\n", static_cast<int>(i));
+        for (const AbundanceChoice &c : choices_by_subtype[i])
+          std::printf("        %d: %s = %d\n", c.abun, c.label.c_str(), c.response_id);
+      }
+      std::printf("end of AbundanceChoices");
+    }
+    return STATUS_OK;
+  }
+  int subtype = 0;
+  if (id_value(row, "survey_subtype_id", subtype) != STATUS_OK) return STATUS_ERROR;
+  int response = int_value(row, "responseid");
+  int abun = int_value(row, "abun");
+  Glib::ustring label = value(row, "label");
+  if (abun > MAX_TABLE_ID)  // would pad the list with that many "Oops" entries
+    return show_error("Data file error: %s line %d has abun \"%s\", which is above %d",
+                      file_name.c_str(), line_number, value(row, "abun").c_str(), MAX_TABLE_ID);
+  if (subtype == PRESENCE_SUBTYPE) {
+    if (abun == 9) return STATUS_OK;
+    if (abun == 1) label = "Present";
+  }
+  if (subtype >= static_cast<int>(choices_by_subtype.size()))
+    choices_by_subtype.resize(subtype + 1);
+  std::vector<AbundanceChoice> &list = choices_by_subtype[subtype];
+  if (list.empty()) list.push_back({-1, 0, "None"});
+  while (static_cast<int>(list.size()) < abun) list.push_back({-1, 0, "Oops"});
+  list.push_back({static_cast<int16_t>(response), static_cast<int16_t>(abun), label});
+  return STATUS_OK;
+}
+
+const std::vector<AbundanceChoice> &AbundanceChoices::choices(int subtype_id) const {
+  static const std::vector<AbundanceChoice> none;
+  if (subtype_id < 0 || subtype_id >= static_cast<int>(choices_by_subtype.size())) return none;
+  return choices_by_subtype[subtype_id];
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <vector>
+
+#include <glibmm/ustring.h>
+
+// Choices as a drop-down takes them: a label shown and an integer per label.
+struct ChoiceList {
+  std::vector<Glib::ustring> labels;
+  std::vector<int> values;
+};

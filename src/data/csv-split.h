@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Splits one line (without its line end) into values. Quotes, commas, carriage
+// returns and backslashes are ASCII, so the bytes of UTF-8 text pass through
+// untouched. `values` is overwritten (its strings are reused). The 0-based indexes of values with botched quoting are appended to
+// `botched` when it is given.
+void split_csv_line(const char *line, std::size_t length, std::vector<std::string> &values,
+                    std::vector<int> *botched = nullptr);

@@ -1,0 +1,155 @@
+#include "data/from-csv.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include <glib.h>
+
+#include "app/report.h"
+#include "app/status.h"
+#include "data/csv-split.h"
+
+namespace {
+
+// The whole file, or false when it cannot be opened or read. A folder in the
+// file's place opens but cannot be read; it must not pass for an empty table.
+bool read_whole_file(const std::string &path, std::string &contents) {
+  std::FILE *file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
+  bool failed = std::ferror(file);
+  std::fclose(file);
+  return !failed;
+}
+
+}  // namespace
+
+int leading_int(const std::string &text) {
+  const char *p = text.c_str();
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  long long n = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    n = n * 10 + (*p - '0');
+    if (n > static_cast<long long>(INT_MAX) + 1) n = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) n = -n;
+  if (n > INT_MAX) n = INT_MAX;
+  return static_cast<int>(n);
+}
+
+int FromCSV::read_csv(const std::string &path) {
+  std::string contents;
+  if (!read_whole_file(path, contents)) {
+    std::printf("Failed to open %s!\n", path.c_str());
+    return STATUS_ERROR;
+  }
+  file_name = path;
+  line_number = 0;
+  bool have_headings = false;
+  std::vector<std::string> values;
+  std::vector<int> botched;
+  CsvRow row;
+  std::string repaired;
+  const char *p = contents.data();
+  const char *end = p + contents.size();
+  while (p < end) {
+    const char *newline = static_cast<const char *>(std::memchr(p, '\n', end - p));
+    const char *line_end = newline ? newline : end;
+    const char *next = newline ? newline + 1 : end;
+    ++line_number;
+    if (newline && line_end > p && line_end[-1] == '\r') --line_end;
+    if (line_end == p) {
+      p = next;
+      continue;
+    }
+    const char *line = p;
+    std::size_t length = line_end - p;
+    p = next;
+    // Text must be valid UTF-8 for the widgets; bad bytes read as U+FFFD.
+    if (!g_utf8_validate(line, length, nullptr)) {
+      char *valid = g_utf8_make_valid(line, length);
+      repaired = valid;
+      g_free(valid);
+      std::printf("%s line %d is not valid UTF-8; its bad bytes read as \"\xEF\xBF\xBD\"\n",
+                  file_name.c_str(), line_number);
+      line = repaired.data();
+      length = repaired.size();
+    }
+    botched.clear();
+    split_csv_line(line, length, values, &botched);
+    row.resize(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) row[i] = values[i];
+    for (int column : botched)
+      std::printf("%s line %d column %d has botched quoting: %s\n", file_name.c_str(),
+                  line_number, column + 1, row[column].c_str());
+    int status;
+    if (!have_headings) {
+      have_headings = true;
+      status = handle_headings(row);
+    } else {
+      status = check_column_count(line_number, row);
+      if (status == STATUS_OK) status = handle_row(row);
+    }
+    if (status != STATUS_OK) return status;
+  }
+  row.clear();
+  return handle_row(row);
+}
+
+int FromCSV::handle_headings(const CsvRow &row) {
+  headings = row;
+  return STATUS_OK;
+}
+
+int FromCSV::check_column_count(int line, const CsvRow &row) {
+  if (row.size() == column_of.size()) return STATUS_OK;
+  return show_error_kind(STATUS_ERROR, "Data file error: %s line %d has %d columns rather than %d",
+                         file_name.c_str(), line, static_cast<int>(row.size()),
+                         static_cast<int>(column_of.size()));
+}
+
+int FromCSV::map_headings(const CsvRow &row, const char *const *required) {
+  for (std::size_t i = 0; i < row.size(); ++i) column_of[row[i]] = static_cast<int>(i);
+  column_cache.clear();
+  int status = STATUS_OK;
+  for (; required && *required; ++required) {
+    if (column_of.count(*required) == 0) {
+      std::printf("missing heading \"%s\"\n", *required);
+      status = STATUS_MISSING_HEADING;
+    }
+  }
+  return status;
+}
+
+const Glib::ustring &FromCSV::value(const CsvRow &row, const char *heading) const {
+  for (const auto &entry : column_cache)
+    if (entry.first == heading || std::strcmp(entry.first, heading) == 0)
+      return row[entry.second];
+  auto found = column_of.find(heading);
+  if (found == column_of.end()) {
+    static const Glib::ustring none;
+    return none;
+  }
+  column_cache.emplace_back(heading, found->second);
+  return row[found->second];
+}
+
+int FromCSV::int_value(const CsvRow &row, const char *heading) const {
+  return leading_int(value(row, heading).raw());
+}
+
+int FromCSV::id_value(const CsvRow &row, const char *heading, int &id) const {
+  const Glib::ustring &text = value(row, heading);
+  int n = leading_int(text.raw());
+  if (n < 0 || n > MAX_TABLE_ID)
+    return show_error("Data file error: %s line %d has %s \"%s\", which is not an id from 0 to %d",
+                      file_name.c_str(), line_number, heading, text.c_str(), MAX_TABLE_ID);
+  id = n;
+  return STATUS_OK;
+}

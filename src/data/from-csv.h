@@ -1,0 +1,54 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glibmm/ustring.h>
+
+using CsvRow = std::vector<Glib::ustring>;
+
+// Base of every data-set table: reads a CSV file, hands the heading line to
+// handle_headings, each checked data row to handle_row and finally an empty
+// row to handle_row to mark the end of the data.
+class FromCSV {
+ public:
+  virtual ~FromCSV() = default;
+  virtual bool is_loaded() const { return loaded; }
+  // STATUS_OK, STATUS_ERROR (reported), 7 for missing headings, or the failing
+  // status of handle_row.
+  virtual int read_csv(const std::string &path);
+  virtual int handle_row(const CsvRow &row) = 0;
+  virtual int handle_headings(const CsvRow &row);
+  virtual int check_column_count(int line_number, const CsvRow &row);
+  // `required` ends with a null entry.
+  virtual int map_headings(const CsvRow &row, const char *const *required);
+
+ protected:
+  // The value of `heading` in `row`; only for headings that are required.
+  const Glib::ustring &value(const CsvRow &row, const char *heading) const;
+  // The leading decimal integer of `heading`'s value (none gives 0).
+  int int_value(const CsvRow &row, const char *heading) const;
+  // The same for a value that indexes a list: a negative value, or one above
+  // MAX_TABLE_ID, is reported as a data-file error naming the file, the line
+  // and the value; `id` is then left alone and STATUS_ERROR returned.
+  int id_value(const CsvRow &row, const char *heading, int &id) const;
+  bool has_heading(const char *heading) const { return column_of.count(heading) != 0; }
+
+  bool loaded = false;
+  Glib::ustring file_name;
+  std::vector<Glib::ustring> headings;
+  std::map<Glib::ustring, int> column_of;
+  int line_number = 0;  // of the row being handled
+
+ private:
+  // Column index by required heading, in a fast-to-search form.
+  mutable std::vector<std::pair<const char *, int>> column_cache;
+};
+
+// Ids index lists that grow to the largest id; no real data set comes near
+// this, while a typo such as 10000000000 would otherwise take all memory.
+constexpr int MAX_TABLE_ID = 999999;
+
+// The leading decimal integer of `text` as atoi reads it, clamped to int.
+int leading_int(const std::string &text);

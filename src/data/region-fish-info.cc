@@ -1,0 +1,163 @@
+#include "data/region-fish-info.h"
+
+#include <cstdio>
+#include <unordered_map>
+
+#include "app/debug.h"
+#include "app/status.h"
+
+namespace {
+
+const char *const FAMILY_HEADINGS[] = {"familyid", "scientificname", "commonname", nullptr};
+const char *const SPECIES_HEADINGS[] = {"speciesid",        "scientificname", "commonname",
+                                        "familyid",         "invertebratetype", "rarefishind",
+                                        nullptr};
+const char *const GEOG_HEADINGS[] = {"geogid", "name", nullptr};
+
+}  // namespace
+
+class RegionFishInfo::FamilyInfo : public FromCSV {
+ public:
+  FamilyInfo(const std::string &dir, RegionFishInfo *owner_, const std::string &code)
+      : owner(owner_) {
+    loaded = read_csv(dir + code + "-family-info.csv") == STATUS_OK;
+  }
+  int handle_headings(const CsvRow &row) override { return map_headings(row, FAMILY_HEADINGS); }
+  int handle_row(const CsvRow &row) override;
+
+  RegionFishInfo *owner;
+};
+
+class RegionFishInfo::SpeciesInfo : public FromCSV {
+ public:
+  SpeciesInfo(const std::string &dir, RegionFishInfo *owner_, const std::string &code)
+      : owner(owner_) {
+    loaded = read_csv(dir + code + "-species-info.csv") == STATUS_OK;
+  }
+  int handle_headings(const CsvRow &row) override;
+  int handle_row(const CsvRow &row) override;
+
+  RegionFishInfo *owner;
+
+ private:
+  FamilyEntry &family_of(const std::string &family_id);
+
+  bool spanish = false;
+  // The family map orders by collation, which is slow to search; species rows
+  // find their family here instead.
+  std::unordered_map<std::string, FamilyEntry *> family_index;
+};
+
+class RegionFishInfo::GeogInfo : public FromCSV {
+ public:
+  GeogInfo(const std::string &dir, RegionFishInfo *owner_, const std::string &code)
+      : owner(owner_) {
+    loaded = read_csv(dir + code + "-geog.csv") == STATUS_OK;
+  }
+  int handle_headings(const CsvRow &row) override { return map_headings(row, GEOG_HEADINGS); }
+  int handle_row(const CsvRow &row) override;
+
+  RegionFishInfo *owner;
+};
+
+int RegionFishInfo::FamilyInfo::handle_row(const CsvRow &row) {
+  if (row.empty()) return STATUS_OK;
+  const Glib::ustring &id = value(row, "familyid");
+  owner->family_ids.push_back(id);
+  FamilyEntry &family = owner->families[id];
+  family.key = id;
+  family.scientific_name = value(row, "scientificname");
+  family.common_name = value(row, "commonname");
+  if (family.scientific_name.empty() && family.common_name.empty()) {
+    std::printf("Warning: %s family %s has no name!\n", owner->region_code.c_str(), id.c_str());
+    family.common_name = "Unnamed family " + id;
+  }
+  return STATUS_OK;
+}
+
+int RegionFishInfo::SpeciesInfo::handle_headings(const CsvRow &row) {
+  int status = map_headings(row, SPECIES_HEADINGS);
+  spanish = has_heading("spanishname");
+  return status;
+}
+
+FamilyEntry &RegionFishInfo::SpeciesInfo::family_of(const std::string &family_id) {
+  auto found = family_index.find(family_id);
+  if (found != family_index.end()) return *found->second;
+  FamilyEntry &family = owner->families[family_id];
+  family_index.emplace(family_id, &family);
+  return family;
+}
+
+int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
+  if (row.empty()) return STATUS_OK;
+  int id = 0;
+  if (id_value(row, "speciesid", id) != STATUS_OK) return STATUS_ERROR;
+  std::vector<SpeciesEntry> &list = owner->species;
+  if (id >= static_cast<int>(list.size())) list.resize(id + 1);
+  SpeciesEntry &species = list[id];
+  species.id = id;
+  species.invertebrate_type = static_cast<int8_t>(int_value(row, "invertebratetype"));
+  species.rare_indicator = static_cast<int8_t>(int_value(row, "rarefishind"));
+  if (species.rare_indicator > owner->max_rare_indicator)
+    owner->max_rare_indicator = species.rare_indicator;
+  bool fish = species.invertebrate_type == 0;
+  const char *code = owner->region_code.c_str();
+
+  species.family_id = value(row, "familyid").raw();
+  if (species.family_id.empty()) {
+    species.family_id = "(empty)";
+    if (fish) debug_printf(-2, "Region %s species id %d has no family!\n", code, id);
+  }
+  FamilyEntry &family = family_of(species.family_id);
+  if (family.key.empty()) {
+    family.key = "Undefined family " + species.family_id;
+    if (fish) debug_printf(-2, "Region %s family id %s is not defined!\n", code,
+                           species.family_id.c_str());
+  }
+  if (family.common_name.empty()) {
+    family.common_name = "Unnamed family (" + family.key + ")";
+    if (fish) debug_printf(-2, "Region %s family id %s has no name!\n", code,
+                           species.family_id.c_str());
+  }
+  species.scientific_name = value(row, "scientificname");
+  species.common_name = value(row, "commonname");
+  if (spanish) {
+    owner->has_spanish_names = true;
+    species.spanish_name = value(row, "spanishname");
+  }
+  return STATUS_OK;
+}
+
+int RegionFishInfo::GeogInfo::handle_row(const CsvRow &row) {
+  if (row.empty()) return STATUS_OK;
+  int id = int_value(row, "geogid");
+  owner->zones[id] = value(row, "name");
+  owner->zone_ids.push_back(id);
+  return STATUS_OK;
+}
+
+int RegionFishInfo::load_region_lists(const std::string &dir, const std::string &code) {
+  region_code = code;
+  debug_printf(3, "Starting to read family & species info for %s\n", code.c_str());
+  if (!FamilyInfo(dir, this, code).is_loaded()) return STATUS_ERROR;
+  if (!SpeciesInfo(dir, this, code).is_loaded()) return STATUS_ERROR;
+  if (!GeogInfo(dir, this, code).is_loaded()) return STATUS_ERROR;
+  debug_printf(3, "Read family (%d), species (%d), and geog (%d) info for %s\n",
+               static_cast<int>(family_ids.size()), static_cast<int>(species.size()),
+               static_cast<int>(zones.size()), code.c_str());
+  lists_loaded = true;
+  return STATUS_OK;
+}
+
+const FamilyEntry &RegionFishInfo::family(const Glib::ustring &family_id) const {
+  static const FamilyEntry none;
+  auto found = families.find(family_id);
+  return found == families.end() ? none : found->second;
+}
+
+const SpeciesEntry &RegionFishInfo::species_by_id(int id) const {
+  static const SpeciesEntry none;
+  if (id < 0 || id >= static_cast<int>(species.size())) return none;
+  return species[id];
+}

@@ -1,0 +1,138 @@
+#include "data/region-info.h"
+
+#include <cstdio>
+
+#include "app/debug.h"
+#include "app/status.h"
+
+namespace {
+
+const char *const REQUIRED[] = {"regioncode",     "subregioncode", "regionname",
+                                "subregionname",  "surveytypeid",  "surveytypename",
+                                "hasabundance",   "hasfish",       "hasinverts",
+                                "canhaveinverts", "visible",       nullptr};
+
+template <typename Map>
+const typename Map::mapped_type &lookup(const Map &map, const typename Map::key_type &key) {
+  static const typename Map::mapped_type none{};
+  auto found = map.find(key);
+  return found == map.end() ? none : found->second;
+}
+
+}  // namespace
+
+RegionInfo::RegionInfo(const std::string &dir) : data_dir(dir) {
+  loaded = read_csv(dir + "region-info.csv") == STATUS_OK;
+}
+
+int RegionInfo::handle_headings(const CsvRow &row) { return map_headings(row, REQUIRED); }
+
+int RegionInfo::handle_row(const CsvRow &row) {
+  if (row.empty()) {
+    ChoiceList subregions;
+    for (const auto &entry : subtype_ids_by_subregion) {
+      int status = finish_subregion(entry.first, entry.second, subregions);
+      if (status != STATUS_OK) return status;
+    }
+    subregion_choices = std::move(subregions);
+    return STATUS_OK;
+  }
+  int id = 0;
+  if (id_value(row, "surveytypeid", id) != STATUS_OK) return STATUS_ERROR;
+  if (id >= static_cast<int>(subtypes.size())) subtypes.resize(id + 1);
+  SurveySubtype &s = subtypes[id];
+  s.region_code = value(row, "regioncode");
+  s.subregion_code = value(row, "subregioncode");
+  s.region_name = value(row, "regionname");
+  s.subregion_name = value(row, "subregionname");
+  s.id = id;
+  s.name = value(row, "surveytypename");
+  s.has_abundance = value(row, "hasabundance").raw() == "1";
+  s.has_fish = value(row, "hasfish").raw() == "1";
+  s.has_inverts = value(row, "hasinverts").raw() == "1";
+  s.can_have_inverts = value(row, "canhaveinverts").raw() == "1";
+  s.visible = value(row, "visible").raw() == "1";
+  subtype_ids_by_subregion[s.subregion_code].push_back(id);
+
+  debug_printf(4,
+               "Region: %s/%s: %s, id = %d, has_abund=%d, has_fish=%d (%s), has_inv=%d, "
+               "can_have_inv=%d, vis=%d\n",
+               s.region_code.c_str(), s.subregion_code.c_str(), s.name.c_str(), id,
+               s.has_abundance, s.has_fish, value(row, "hasfish").c_str(), s.has_inverts,
+               s.can_have_inverts, s.visible);
+  if (debug_level > 9) {
+    std::printf("id %d:\n", id);
+    for (const auto &column : column_of)
+      std::printf("    %s col %d = \"%s\"\n", column.first.c_str(), column.second,
+                  row[column.second].c_str());
+    std::printf("\n");
+  }
+  return STATUS_OK;
+}
+
+int RegionInfo::finish_subregion(const Glib::ustring &code, const std::vector<int> &ids,
+                                 ChoiceList &subregions) {
+  ChoiceList choices;
+  bool any_visible = false;
+  for (int id : ids) {
+    const SurveySubtype &s = subtypes[id];
+    if (s.visible) {
+      choices.labels.push_back(s.name);
+      choices.values.push_back(id);
+      any_visible = true;
+    } else {
+      hidden_subtypes_by_subregion[code][id] = s.name;
+      debug_printf(0, "Noting non-visible survey subtype %d %s\n", id, s.name.c_str());
+    }
+  }
+  subtype_choices_by_subregion[code] = std::move(choices);
+
+  const SurveySubtype &first = subtypes[ids.front()];
+  subregion_code_by_name[first.subregion_name] = code;
+  subregion_name_by_code[code] = first.subregion_name;
+  region_code_by_subregion[first.subregion_code] = first.region_code;
+  if (any_visible) {
+    subregions.labels.push_back(first.subregion_name);
+    subregions.values.push_back(0);
+  }
+  if (fish_info_by_region.count(first.region_code) == 0) {
+    RegionFishInfo &fish = fish_info_by_region[first.region_code];
+    int status = fish.load_region_lists(data_dir, first.region_code);
+    if (status != STATUS_OK) return status;
+  }
+  return STATUS_OK;
+}
+
+const SurveySubtype &RegionInfo::subtype(int id) const {
+  static const SurveySubtype none;
+  if (id < 0 || id >= static_cast<int>(subtypes.size())) return none;
+  return subtypes[id];
+}
+
+Glib::ustring RegionInfo::subregion_name(const Glib::ustring &code) const {
+  return lookup(subregion_name_by_code, code);
+}
+
+Glib::ustring RegionInfo::subregion_code(const Glib::ustring &name) const {
+  return lookup(subregion_code_by_name, name);
+}
+
+Glib::ustring RegionInfo::region_code(const Glib::ustring &code) const {
+  return lookup(region_code_by_subregion, code);
+}
+
+const ChoiceList &RegionInfo::subtype_choices(const Glib::ustring &code) const {
+  return lookup(subtype_choices_by_subregion, code);
+}
+
+const std::map<int, Glib::ustring> &RegionInfo::hidden_subtypes(const Glib::ustring &code) const {
+  return lookup(hidden_subtypes_by_subregion, code);
+}
+
+const RegionFishInfo &RegionInfo::fish_info(const Glib::ustring &code) const {
+  return lookup(fish_info_by_region, code);
+}
+
+const SubregionViews &RegionInfo::subregion_views(const Glib::ustring &code) const {
+  return lookup(views_by_subregion, code);
+}

@@ -1,0 +1,78 @@
+#include "data/species-views.h"
+
+#include "app/status.h"
+#include "data/region-info.h"
+
+namespace {
+const char *const DEFINITION_HEADINGS[] = {"viewid", "subregioncode", "viewname", "isdefault",
+                                           nullptr};
+const char *const VIEW_HEADINGS[] = {"viewid", "speciesid", "familyid", nullptr};
+}  // namespace
+
+SpeciesViewInfo::SpeciesViewInfo(const std::string &dir, RegionInfo *regions)
+    : region_info(regions) {
+  loaded = read_csv(dir + "species-view-definitions.csv") == STATUS_OK;
+}
+
+int SpeciesViewInfo::handle_headings(const CsvRow &row) {
+  return map_headings(row, DEFINITION_HEADINGS);
+}
+
+int SpeciesViewInfo::handle_row(const CsvRow &row) {
+  if (row.empty()) {
+    for (auto &entry : region_info->views_by_subregion) {
+      SubregionViews &views = entry.second;
+      views.view_choices = ChoiceList();
+      for (const auto &view : views.views) {
+        views.view_choices.labels.push_back(view.second);
+        views.view_choices.values.push_back(view.first);
+      }
+    }
+    return STATUS_OK;
+  }
+  int id = 0;
+  if (id_value(row, "viewid", id) != STATUS_OK) return STATUS_ERROR;
+  const Glib::ustring &code = value(row, "subregioncode");
+  SubregionViews &views = region_info->views_by_subregion[code];
+  views.views.emplace_back(id, value(row, "viewname"));
+  if (id >= static_cast<int>(subregion_of_view.size())) subregion_of_view.resize(id + 1);
+  subregion_of_view[id] = code;
+  if (value(row, "isdefault").raw() == "1") views.default_view = id;
+  return STATUS_OK;
+}
+
+SpeciesViews::SpeciesViews(const std::string &dir) {
+  loaded = read_csv(dir + "species-views.csv") == STATUS_OK;
+}
+
+int SpeciesViews::handle_headings(const CsvRow &row) { return map_headings(row, VIEW_HEADINGS); }
+
+int SpeciesViews::handle_row(const CsvRow &row) {
+  if (row.empty()) return STATUS_OK;
+  int id = 0;
+  if (id_value(row, "viewid", id) != STATUS_OK) return STATUS_ERROR;
+  int species = int_value(row, "speciesid");
+  if (id >= static_cast<int>(view_rows.size())) {
+    view_rows.resize(id + 1);
+    view_members.resize(id + 1);
+  }
+  view_rows[id].emplace_back(species, value(row, "familyid").raw());
+  view_members[id].insert(species);
+  return STATUS_OK;
+}
+
+const std::vector<std::pair<int, std::string>> &SpeciesViews::rows_of(int view_id) const {
+  static const std::vector<std::pair<int, std::string>> none;
+  if (view_id < 0 || view_id >= static_cast<int>(view_rows.size())) return none;
+  return view_rows[view_id];
+}
+
+bool SpeciesViews::is_member(int view_id, int species_id) const {
+  if (view_id < 0 || view_id >= static_cast<int>(view_members.size())) return false;
+  return view_members[view_id].count(species_id) != 0;
+}
+
+std::string SpeciesViews::subregion_of(int view_id) const {
+  if (view_id < 0 || view_id >= static_cast<int>(view_subregions.size())) return std::string();
+  return view_subregions[view_id];
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <glibmm/ustring.h>
+
+#include "data/choice-list.h"
+#include "data/from-csv.h"
+
+class RegionInfo;
+
+// The views of one subregion.
+struct SubregionViews {
+  std::vector<std::pair<int, Glib::ustring>> views;  // (view id, name), file order
+  ChoiceList view_choices;                           // the same, for the drop-down
+  int default_view = -1;                             // -1: none marked default
+};
+
+// "species-view-definitions.csv": names each view and ties it to a subregion;
+// records the views into the region table. Lives only while loading.
+class SpeciesViewInfo : public FromCSV {
+ public:
+  SpeciesViewInfo(const std::string &dir, RegionInfo *region_info);
+  int handle_headings(const CsvRow &row) override;
+  int handle_row(const CsvRow &row) override;
+
+  std::vector<std::string> subregion_of_view;  // by view id
+  RegionInfo *region_info;                     // not owned
+};
+
+// "species-views.csv": the species of each view, each with the family it is
+// shown under.
+class SpeciesViews : public FromCSV {
+ public:
+  explicit SpeciesViews(const std::string &dir);
+  int handle_headings(const CsvRow &row) override;
+  int handle_row(const CsvRow &row) override;
+
+  // Empty results for a view id without a slot.
+  const std::vector<std::pair<int, std::string>> &rows_of(int view_id) const;
+  bool is_member(int view_id, int species_id) const;
+  std::string subregion_of(int view_id) const;
+
+  std::vector<std::vector<std::pair<int, std::string>>> view_rows;  // by view id
+  std::vector<std::string> view_subregions;                         // by view id
+  std::vector<std::set<int>> view_members;                          // by view id
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <glibmm/ustring.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace xmlpp {
+class Element;
+}
+
+// The elements a `survey` element may hold, `depth` being the single depth
+// value of older files.
+enum class SurveyField {
+  member_id,
+  last_name,
+  subregion,
+  survey_subtype,
+  year,
+  month,
+  mday,
+  dive_start,
+  zonecode,
+  surface_temp,
+  bottom_temp,
+  temp_units,
+  bottom_time,
+  visibility,
+  depth,
+  avg_depth,
+  max_depth,
+  current,
+  habitat,
+  species_view,
+  ids,
+};
+
+// One element of a saved survey, ready for a window to apply.
+struct SurveyElement {
+  SurveyField field = SurveyField::member_id;
+  Glib::ustring text;      // element_text
+  int number = 0;          // element_int
+  bool confirmed = false;  // bottom_time: its `confirmed` attribute is not 0
+  // depth: the subregion read before it keeps its maximum depth here.
+  bool depth_is_max = false;
+  // survey_subtype: the subregion the type belongs to.
+  std::string subregion;
+  // ids: (species id, abundance code) in document order.
+  std::vector<std::pair<int, int>> species;
+};
+
+// Reads the children of a checked `survey` element in document order. Throws
+// a Glib::ustring message for an unknown tag, a foreign node in `ids`, an
+// invalid species, or a survey type that comes before its subregion.
+// Nothing is applied anywhere, so a file that fails changes nothing.
+std::vector<SurveyElement> read_survey_elements(const xmlpp::Element *survey);
+
+// Parses the file, runs the structural checks and reads its elements; throws
+// what they throw (a Glib::ustring message, a Glib::FileError, or an error of
+// the XML library).
+std::vector<SurveyElement> read_survey_file(const std::string &path,
+                                            const Glib::ustring &contact_email);
+
+// The subregion codes whose legacy `depth` is the maximum depth.
+bool legacy_depth_is_max(const std::string &subregion);
+
+// The element's name in the document.
+const char *survey_field_name(SurveyField field);

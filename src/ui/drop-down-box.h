@@ -1,0 +1,34 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include <gtkmm.h>
+
+// A text drop-down that keeps an integer id beside every label and answers
+// none_id when nothing valid is selected.
+class DropDownBox : public Gtk::ComboBoxText {
+public:
+  struct Item {
+    int id;
+    Glib::ustring label;
+  };
+
+  DropDownBox(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Builder> &builder);
+
+  // Adds entries start..n-1, then 0..start-1.
+  void fill(const std::vector<int> &values, const std::vector<Glib::ustring> &labels,
+            int none, int start);
+  void fill_pairs(const std::vector<std::pair<int, Glib::ustring>> &pairs, int none);
+  void clear(int none);
+  // Appends one item without touching the selection.
+  void add_item(int id, const Glib::ustring &label);
+
+  bool select_id(int id);
+  bool select_label(const Glib::ustring &label);
+  int active_id() const;
+  Glib::ustring active_label() const;
+
+  std::vector<Item> items;
+  int none_id = -1;
+};

@@ -1,0 +1,254 @@
+#include "ui/survey-window.h"
+
+#include <glibmm/markup.h>
+
+#include "app/debug.h"
+#include "app/icons.h"
+#include "app/my-app.h"
+#include "data/abundance-choices.h"
+#include "app/report.h"
+#include "app/version.h"
+#include "species/confirm-panel.h"
+#include "species/listed-panel.h"
+#include "species/unlisted-panel.h"
+#include "ui/drop-down-box.h"
+#include "ui/member-panel.h"
+#include "ui/start-panel.h"
+#include "ui/survey-info-rules.h"
+#include "ui/survey-panel1.h"
+#include "ui/survey-panel2.h"
+#include "ui/ui-lookup.h"
+
+namespace {
+
+const char *const LAYOUT_FILE = "resources/survey-ui.glade";
+
+// Toolkit messages quote the layout's own tags; they must show as written.
+const char *escaped(const Glib::ustring &text) {
+  static std::string kept;
+  kept = Glib::Markup::escape_text(text);
+  return kept.c_str();
+}
+
+Glib::RefPtr<Gtk::Builder> load_layout() {
+  auto builder = Gtk::Builder::create();
+  try {
+    builder->add_from_file(LAYOUT_FILE);
+  } catch (const Glib::FileError &e) {
+    fatal_error("FileError loading %s: %s", LAYOUT_FILE, escaped(e.what()));
+  } catch (const Glib::MarkupError &e) {
+    fatal_error("MarkupError loading %s: %s", LAYOUT_FILE, escaped(e.what()));
+  } catch (const Gtk::BuilderError &e) {
+    fatal_error("BuilderError loading %s: %s", LAYOUT_FILE, escaped(e.what()));
+  } catch (const Glib::Exception &e) {
+    if (e.what().empty())
+      fatal_error("Unknown error loading %s", LAYOUT_FILE);
+    fatal_error("Unexpected error loading %s: %s", LAYOUT_FILE, escaped(e.what()));
+  } catch (const std::exception &e) {
+    if (!*e.what())
+      fatal_error("Unknown error loading %s", LAYOUT_FILE);
+    fatal_error("Unexpected error loading %s: %s", LAYOUT_FILE, escaped(e.what()));
+  } catch (...) {
+    fatal_error("Unknown error loading %s", LAYOUT_FILE);
+  }
+  return builder;
+}
+
+} // namespace
+
+SurveyWindow *create_survey_window(MyApp &app) {
+  Glib::RefPtr<Gtk::Builder> builder = load_layout();
+  SurveyWindow *window = lookup_derived<SurveyWindow>(builder, "survey_window");
+  window->setup_window(builder, &app);
+  window->hide();
+  return window;
+}
+
+SurveyWindow::SurveyWindow(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Builder> &builder)
+    : Gtk::Window(cobject), species_columns(this), layout(builder) {
+  listed_store = Gtk::TreeStore::create(species_columns);
+  unlisted_store = Gtk::TreeStore::create(species_columns);
+}
+
+SurveyWindow::~SurveyWindow() = default;
+
+void SurveyWindow::setup_window(const Glib::RefPtr<Gtk::Builder> &builder, MyApp *application) {
+  app = application;
+  base_title = get_title();
+  look_up_dialogs(builder);
+  if (!build_menus())
+    return;
+  build_abundance_menus();
+  connect_buttons(builder);
+  while (notebook->get_n_pages() > 0)
+    notebook->remove_page(0);
+  attach_pages(builder);
+  notebook->signal_switch_page().connect(sigc::mem_fun(*this, &SurveyWindow::on_switch_page));
+  notebook->set_current_page(start_page->page_number);
+  member_page->link_to_location_page();
+  set_icons_and_version();
+  resize(900, 600);
+  record_baselines();
+}
+
+void SurveyWindow::look_up_dialogs(const Glib::RefPtr<Gtk::Builder> &builder) {
+  about_dialog.reset(lookup_widget<Gtk::AboutDialog>(builder, "about_dialog"));
+  contact_dialog.reset(lookup_widget<Gtk::Dialog>(builder, "contact_dialog"));
+  instructions_dialog.reset(lookup_widget<Gtk::Dialog>(builder, "instructions_dialog"));
+  instructions_label = lookup_widget<Gtk::Label>(builder, "program_instructions");
+  window_box = lookup_widget<Gtk::Box>(builder, "survey_window_box");
+}
+
+void SurveyWindow::build_abundance_menus() {
+  const auto &lists = app->abundance_choices->choices_by_subtype;
+  abundance_menus.clear();
+  for (size_t subtype = 0; subtype < lists.size(); subtype++) {
+    if (lists[subtype].empty()) {
+      abundance_menus.emplace_back();
+      continue;
+    }
+    auto menu = std::make_unique<Gtk::Menu>();
+    for (const auto &choice : lists[subtype]) {
+      debug_printf(29, "For %d, adding %d %s\n", static_cast<int>(subtype), choice.abun,
+                   choice.label.c_str());
+      auto item = Gtk::make_managed<Gtk::MenuItem>(choice.label, false);
+      menu->append(*item);
+      item->signal_activate().connect(
+          sigc::bind(sigc::mem_fun(*this, &SurveyWindow::abun_menu), static_cast<int>(choice.abun)));
+    }
+    menu->show_all();
+    abundance_menus.push_back(std::move(menu));
+  }
+}
+
+void SurveyWindow::connect_buttons(const Glib::RefPtr<Gtk::Builder> &builder) {
+  notebook = lookup_widget<Gtk::Notebook>(builder, "notebook");
+  save_button = lookup_widget<Gtk::Button>(builder, "save_button");
+  ready_button = lookup_widget<Gtk::Button>(builder, "ready_button");
+  upload_button = lookup_widget<Gtk::Button>(builder, "upload_button");
+  back_button = lookup_widget<Gtk::Button>(builder, "back_button");
+  next_button = lookup_widget<Gtk::Button>(builder, "next_button");
+  save_button->signal_clicked().connect([this] { on_save_for_later("save_button"); });
+  ready_button->signal_clicked().connect([this] { on_save_for_upload("ready_button"); });
+  upload_button->signal_clicked().connect([this] { not_available_yet("on_upload_clicked"); });
+  back_button->signal_clicked().connect(sigc::mem_fun(*this, &SurveyWindow::on_back_clicked));
+  next_button->signal_clicked().connect(sigc::mem_fun(*this, &SurveyWindow::on_next_clicked));
+  for (Gtk::Button *button : {save_button, ready_button, upload_button, back_button})
+    button->set_sensitive(false);
+  next_button->set_sensitive(true);
+}
+
+template <class Page>
+void SurveyWindow::attach_page(const Glib::RefPtr<Gtk::Builder> &builder, Page *&page,
+                               const char *id, const char *title) {
+  page = lookup_derived<Page>(builder, id);
+  add_page(page, builder, title);
+}
+
+void SurveyWindow::add_page(SurveyPage *page, const Glib::RefPtr<Gtk::Builder> &builder,
+                            const char *title) {
+  page->setup_page(builder, this);
+  if (Gtk::Container *parent = page->get_parent())
+    parent->remove(*page);
+  auto scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->add(*page);
+  scroller->show();
+  page->page_number = notebook->append_page(*scroller, title, false);
+}
+
+void SurveyWindow::attach_pages(const Glib::RefPtr<Gtk::Builder> &builder) {
+  attach_page(builder, start_page, "start_panel", "Start/Open Survey");
+  attach_page(builder, member_page, "member_panel", "Member Info");
+  attach_page(builder, location_page, "survey_panel1", "Survey Info Part 1");
+  attach_page(builder, conditions_page, "survey_panel2", "Survey Info Part 2");
+  attach_page(builder, listed_page, "listed_panel", "Listed Species");
+  attach_page(builder, unlisted_page, "unlisted_panel", "Unlisted Species");
+  attach_page(builder, confirm_page, "confirm_panel", "Confirmation");
+}
+
+void SurveyWindow::set_icons_and_version() {
+  if (!app_icons.empty()) {
+    set_icon_list(app_icons);
+    contact_dialog->set_icon_list(app_icons);
+    instructions_dialog->set_icon_list(app_icons);
+    about_dialog->set_icon_list(app_icons);
+  }
+  about_dialog->set_version(Glib::ustring("Version ") + PROGRAM_VERSION + "\nBuilt " + BUILD_STAMP);
+}
+
+void SurveyWindow::record_baselines() {
+  // The document writer is not part of this build yet, so an untouched
+  // survey's baseline is the empty text it leaves in document_text.
+  survey.saved_text_no_member = survey.document_text;
+  survey.saved_text = survey.document_text;
+}
+
+int SurveyWindow::current_page() const { return notebook->get_current_page(); }
+
+int SurveyWindow::page_count() const { return notebook->get_n_pages(); }
+
+void SurveyWindow::go_to_page(int number) { notebook->set_current_page(number); }
+
+void SurveyWindow::on_switch_page(Gtk::Widget *, guint number) {
+  int page = static_cast<int>(number);
+  if (page == confirm_page->page_number)
+    confirm_page->validate_survey();
+  back_button->set_sensitive(page != 0);
+  next_button->set_sensitive(page < page_count() - 1);
+}
+
+void SurveyWindow::on_back_clicked() { notebook->prev_page(); }
+
+void SurveyWindow::on_next_clicked() {
+  if (current_page() != start_page->page_number) {
+    notebook->next_page();
+    return;
+  }
+  std::string path = start_page->selected_survey_path();
+  if (path.empty())
+    notebook->next_page();
+  else
+    not_available_yet("open_selected_survey");
+}
+
+void SurveyWindow::on_upload_this(const Glib::ustring &) {
+  if (survey.is_uploaded) {
+    show_error_titled("ERROR: Survey Already Uploaded!!!",
+                      "This survey was already uploaded and cannot be changed offline.");
+    return;
+  }
+  confirm_page->validate_survey();
+  if (!survey.is_valid) {
+    show_error_titled("Can't upload yet", "Survey data is missing or invalid.");
+    go_to_page(confirm_page->page_number);
+    return;
+  }
+  not_available_yet("save_survey");
+}
+
+void SurveyWindow::update_title() {
+  const SurveyPanel1 &place = *location_page;
+  Glib::ustring dive_start = place.dive_start_box->active_label();
+  set_title(survey_title(place.year_box->active_id(), place.month_box->active_id(),
+                         place.mday_box->active_id(), dive_start, place.zone_name, base_title));
+}
+
+void SurveyWindow::set_read_only() {
+  survey.is_uploaded = true;
+  for (Gtk::Button *button : {save_button, upload_button, ready_button})
+    button->set_sensitive(false);
+  member_page->member_id_entry->set_sensitive(false);
+  member_page->last_name_entry->set_sensitive(false);
+  location_page->lock();
+  conditions_page->lock();
+  confirm_page->confirm_bottom_time->set_sensitive(false);
+}
+
+bool SurveyWindow::on_delete_event(GdkEventAny *) {
+  not_available_yet("check_file_save_okay");
+  return false;
+}
+
+void SurveyWindow::not_available_yet(const char *operation) {
+  debug_printf(0, "%s is not available in this version yet\n", operation);
+}

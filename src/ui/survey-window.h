@@ -1,0 +1,140 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtkmm.h>
+
+#include "species/species-tree-columns.h"
+#include "ui/survey-state.h"
+
+class MyApp;
+class StartPanel;
+class MemberPanel;
+class SurveyPanel1;
+class SurveyPanel2;
+class ListedPanel;
+class UnlistedPanel;
+class ConfirmPanel;
+class SurveyPage;
+
+// The document window: one survey on seven notebook pages.  Operations of
+// other subsystems (saving, loading, species trees, uploads) are members
+// too; each lives in a file beside its subsystem.
+class SurveyWindow : public Gtk::Window {
+public:
+  SurveyWindow(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Builder> &builder);
+  ~SurveyWindow() override;
+
+  void setup_window(const Glib::RefPtr<Gtk::Builder> &builder, MyApp *application);
+
+  void update_title();
+  void set_read_only();
+  void go_to_page(int number);
+  int current_page() const;
+  int page_count() const;
+
+  void on_switch_page(Gtk::Widget *page, guint number);
+  void on_back_clicked();
+  void on_next_clicked();
+  void on_upload_this(const Glib::ustring &action_name);
+
+  // Abundance popup item chosen: the code is the choice's abun value.
+  void abun_menu(int code);
+
+  // Menus and actions (survey-window-menus.cc).
+  bool build_menus();
+  void add_menu_action(const Glib::ustring &name, const Glib::ustring &label);
+  using ActionHandler = void (SurveyWindow::*)(const Glib::ustring &);
+  void add_action(const Glib::ustring &name, const Glib::ustring &label,
+                  const Glib::ustring &tooltip, ActionHandler handler,
+                  const Gtk::StockID &stock);
+  void add_toggle_action(const Glib::ustring &name, const Glib::ustring &label,
+                         const Glib::ustring &tooltip, ActionHandler handler,
+                         const Gtk::StockID &stock);
+  void on_unimplemented_action(const Glib::ustring &action_name);
+  void on_view_toolbar(const Glib::ustring &action_name);
+  void on_help_instructions(const Glib::ustring &action_name);
+  void on_help_release_notes(const Glib::ustring &action_name);
+  void on_help_contact(const Glib::ustring &action_name);
+  void on_help_about(const Glib::ustring &action_name);
+
+  // Commands whose work comes with the survey files, uploads and updates.
+  void on_file_open(const Glib::ustring &action_name);
+  void on_file_delete(const Glib::ustring &action_name);
+  void on_file_new(const Glib::ustring &action_name);
+  void on_save_for_later(const Glib::ustring &action_name);
+  void on_save_for_upload(const Glib::ustring &action_name);
+  void on_upload_all(const Glib::ustring &action_name);
+  void on_file_close(const Glib::ustring &action_name);
+  void on_file_quit(const Glib::ustring &action_name);
+  void on_check_for_updates(const Glib::ustring &action_name);
+  // Says in a debug line that an operation is not part of this build yet.
+  void not_available_yet(const char *operation);
+
+  MyApp *app = nullptr;
+  SurveyState survey;
+  Gtk::Notebook *notebook = nullptr;
+  Gtk::Button *save_button = nullptr;
+  Gtk::Button *ready_button = nullptr;
+  Gtk::Button *upload_button = nullptr;
+  Gtk::Button *back_button = nullptr;
+  Gtk::Button *next_button = nullptr;
+
+  StartPanel *start_page = nullptr;
+  MemberPanel *member_page = nullptr;
+  SurveyPanel1 *location_page = nullptr;
+  SurveyPanel2 *conditions_page = nullptr;
+  ListedPanel *listed_page = nullptr;
+  UnlistedPanel *unlisted_page = nullptr;
+  ConfirmPanel *confirm_page = nullptr;
+
+  std::unique_ptr<Gtk::AboutDialog> about_dialog;
+  std::unique_ptr<Gtk::Dialog> contact_dialog;
+  std::unique_ptr<Gtk::Dialog> instructions_dialog;
+  Gtk::Box *window_box = nullptr;
+  Gtk::Label *instructions_label = nullptr;
+
+  Glib::ustring base_title;
+
+  SpeciesTreeColumns species_columns;
+  Glib::RefPtr<Gtk::TreeStore> listed_store;
+  Glib::RefPtr<Gtk::TreeStore> unlisted_store;
+
+  std::map<Glib::ustring, Glib::RefPtr<Gtk::Action>> actions;
+  std::map<Glib::ustring, Glib::RefPtr<Gtk::ToggleAction>> toggle_actions;
+  Glib::RefPtr<Gtk::ActionGroup> action_group;
+  Glib::RefPtr<Gtk::UIManager> ui_manager;
+  Gtk::Widget *menubar = nullptr;
+  Gtk::Widget *toolbar = nullptr;
+
+  // Indexed by survey subtype id; null where a subtype has no choices.
+  std::vector<std::unique_ptr<Gtk::Menu>> abundance_menus;
+  Gtk::Menu *current_abundance_menu = nullptr;
+  int abundance_target_species = -1;
+
+protected:
+  bool on_delete_event(GdkEventAny *event) override;
+
+private:
+  template <class Page>
+  void attach_page(const Glib::RefPtr<Gtk::Builder> &builder, Page *&page, const char *id,
+                   const char *title);
+  void add_page(SurveyPage *page, const Glib::RefPtr<Gtk::Builder> &builder, const char *title);
+  void look_up_dialogs(const Glib::RefPtr<Gtk::Builder> &builder);
+  void build_abundance_menus();
+  void connect_buttons(const Glib::RefPtr<Gtk::Builder> &builder);
+  void attach_pages(const Glib::RefPtr<Gtk::Builder> &builder);
+  void set_icons_and_version();
+  void record_baselines();
+  void show_help_text(const char *path, const char *missing_format, const Glib::ustring &title);
+
+  // The pages belong to the builder's widgets; keep it as long as they live.
+  Glib::RefPtr<Gtk::Builder> layout;
+};
+
+// Builds a hidden, fully set up window from the layout file; any problem
+// with the layout ends the program.
+SurveyWindow *create_survey_window(MyApp &app);

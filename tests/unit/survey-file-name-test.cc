@@ -1,0 +1,121 @@
+// Naming a survey file from its contents, and finding a free name.
+#include "survey/survey-file-name.h"
+
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+SurveyNameParts parts(const char *member, const char *subregion, int dive_start, const char *zone) {
+  SurveyNameParts p;
+  p.member_id = member;
+  p.subregion_code = subregion;
+  p.year = 2019;
+  p.month = 7;
+  p.mday = 4;
+  p.dive_start = dive_start;
+  p.zonecode = zone;
+  return p;
+}
+
+struct NameCase {
+  const char *name;
+  SurveyNameParts parts;
+  const char *expected;
+};
+
+class SurveyFileName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(SurveyFileName, IsBuiltFromTheContents) {
+  EXPECT_EQ(survey_file_base_name(GetParam().parts), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SurveyFileName,
+    testing::Values(
+        NameCase{"everything", parts("123", "AB", 9, "331"), "123-AB-20190704-0900-331"},
+        NameCase{"no_member_no_zone", parts("", "AB", 9, ""), "AB-20190704-0900"},
+        NameCase{"blanks_trimmed", parts("  123 ", "AB", 14, "  331  "),
+                 "123-AB-20190704-1400-331"},
+        NameCase{"only_blanks", parts("   ", "AB", 14, "  "), "AB-20190704-1400"},
+        NameCase{"dive_start_unset", parts("1", "AB", -1, ""), "1-AB-20190704-0000"},
+        NameCase{"dive_start_24", parts("1", "AB", 24, ""), "1-AB-20190704-0000"},
+        NameCase{"date_unset", SurveyNameParts{"", "AB", 0, 0, 0, -1, ""}, "AB-00000000-0000"},
+        NameCase{"separator_in_member", parts("../../etc", "AB", 9, ""),
+                 "_._.._etc-AB-20190704-0900"},
+        NameCase{"backslash_in_zone", parts("", "AB", 9, "..\\x"), "AB-20190704-0900-.._x"},
+        NameCase{"refused_characters", parts("a:b*c?d\"e<f>g|h", "AB", 9, ""),
+                 "a_b_c_d_e_f_g_h-AB-20190704-0900"},
+        NameCase{"control_characters", parts("a\tb\nc\x7f", "AB", 9, "1\r2"),
+                 "a_b_c_-AB-20190704-0900-1_2"},
+        NameCase{"leading_dot_member", parts(".hidden", "AB", 9, ""), "_hidden-AB-20190704-0900"},
+        NameCase{"leading_dot_subregion", parts("", ".AB", 9, "."), "_AB-20190704-0900-."},
+        NameCase{"unsafe_subregion", parts("", "A/B", 9, ""), "A_B-20190704-0900"},
+        NameCase{"letters_kept", parts("J\xc3\xb6rg", "AB", 9, ""),
+                 "J\xc3\xb6rg-AB-20190704-0900"}),
+    [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
+
+class FreeSurveyName : public testing::Test {
+ protected:
+  void SetUp() override {
+    gchar *made_folder = g_dir_make_tmp("marola-names-XXXXXX", nullptr);
+    ASSERT_NE(made_folder, nullptr);
+    folder = made_folder;
+    g_free(made_folder);
+  }
+  void TearDown() override {
+    for (const auto &f : made) g_remove(f.c_str());
+    g_rmdir(folder.c_str());
+  }
+  void make(const std::string &name) {
+    const std::string path = folder + "/" + name;
+    std::ofstream(path) << "x";
+    made.push_back(path);
+  }
+  std::string find(const std::string &current) {
+    testing::internal::CaptureStdout();
+    const std::string path = find_free_survey_path(folder, "AB-20190704-0900", current);
+    printed = testing::internal::GetCapturedStdout();
+    return path;
+  }
+  std::string folder;
+  std::vector<std::string> made;
+  std::string printed;
+};
+
+TEST_F(FreeSurveyName, FirstFreeNameIsTaken) {
+  const std::string base = folder + "/AB-20190704-0900";
+  EXPECT_EQ(find(""), base + ".MAROLA-Survey");
+  EXPECT_EQ(printed, "Selected filename " + base + ".MAROLA-Survey\n");
+
+  make("AB-20190704-0900.MAROLA-Survey");
+  make("AB-20190704-0900-1.MAROLA-Survey");
+  EXPECT_EQ(find(""), base + "-2.MAROLA-Survey");
+  EXPECT_EQ(printed, "Tried filename " + base + ".MAROLA-Survey but it exists\n" +
+                         "Tried filename " + base + "-1.MAROLA-Survey but it exists\n" +
+                         "Selected filename " + base + "-2.MAROLA-Survey\n");
+}
+
+TEST_F(FreeSurveyName, OwnNameIsKept) {
+  const std::string base = folder + "/AB-20190704-0900";
+  make("AB-20190704-0900.MAROLA-Survey");
+  make("AB-20190704-0900-1.MAROLA-Survey");
+  EXPECT_EQ(find(base + "-1.MAROLA-Survey"), base + "-1.MAROLA-Survey");
+  EXPECT_EQ(printed, "Tried filename " + base + ".MAROLA-Survey but it exists\n" +
+                         "Selected filename " + base + "-1.MAROLA-Survey\n");
+  EXPECT_EQ(find(base + ".MAROLA-Survey"), base + ".MAROLA-Survey");
+  EXPECT_EQ(printed, "Selected filename " + base + ".MAROLA-Survey\n");
+}
+
+TEST_F(FreeSurveyName, DanglingLinkOccupiesTheName) {
+  const std::string link = folder + "/AB-20190704-0900.MAROLA-Survey";
+  ASSERT_EQ(symlink((folder + "/nowhere").c_str(), link.c_str()), 0);
+  made.push_back(link);
+  EXPECT_EQ(find(""), folder + "/AB-20190704-0900-1.MAROLA-Survey");
+}
+
+}  // namespace
