@@ -1,0 +1,27 @@
+#include "species/abundance.h"
+
+int abundance_label_index(int code, size_t choice_count) {
+  if (code < 0 || choice_count == 0) return -1;
+  const size_t last = choice_count - 1;
+  return static_cast<size_t>(code) < last ? code : static_cast<int>(last);
+}
+
+MarkedCounts count_marked_species(const std::map<int, int> &species_abundance,
+                                  const std::set<int> *view_members) {
+  MarkedCounts counts;
+  for (const auto &[id, code] : species_abundance) {
+    if (code == 0) continue;
+    if (view_members && view_members->count(id)) {
+      ++counts.listed;
+    } else {
+      ++counts.unlisted;
+    }
+  }
+  return counts;
+}
+
+int count_marked(const std::map<int, int> &species_abundance) {
+  int n = 0;
+  for (const auto &entry : species_abundance) n += entry.second != 0;
+  return n;
+}
