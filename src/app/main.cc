@@ -10,7 +10,7 @@
 #include "app/gtk-presenter.h"
 #include "app/icons.h"
 #include "app/my-app.h"
-#include "ui/survey-window-factory.h"
+#include "ui/survey-window.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ bool register_app(const Glib::RefPtr<Gtk::Application> &app) {
 int run_program(const Glib::RefPtr<Gtk::Application> &gtk_app) {
   MyApp app(gtk_app);
   load_app_icons();
-  std::unique_ptr<Gtk::Window> window(create_survey_window(app));
+  std::unique_ptr<SurveyWindow> window(create_survey_window(app));
   return gtk_app->run(*window);
 }
 

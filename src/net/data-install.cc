@@ -14,6 +14,7 @@
 #include "app/report.h"
 #include "app/status.h"
 #include "net/unpack.h"
+#include "species/species-markup.h"
 
 const char *const DATA_ARCHIVE_NAME = "current-offline-data.tar.bz2";
 const char *const DATA_ARCHIVE_TYPE = "application/x-bzip2";
@@ -21,12 +22,6 @@ const char *const DATA_INSTALLED_TITLE = "Data File Update Successful";
 const char *const DATA_INSTALLED_TEXT = "Data files successfully downloaded and installed.";
 
 namespace {
-
-std::string escape_amp(const std::string &text) {
-  std::string result;
-  for (char c : text) result += c == '&' ? std::string("&amp;") : std::string(1, c);
-  return result;
-}
 
 int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
   std::remove(path);
@@ -79,7 +74,7 @@ int report_install_failure(const std::string &support_email, const std::string &
   std::printf("output:\n%s\n", details.c_str());
   std::fflush(stdout);
   return show_error("Failed to install data update! (%d)%s", status,
-                    escape_amp(details).c_str());
+                    escape_ampersands(details).c_str());
 }
 
 // What is wrong with an unpacked set, or empty when it is fit to use.

@@ -3,15 +3,7 @@
 #include <libxml++/nodes/element.h>
 #include <libxml++/nodes/textnode.h>
 
-#include <climits>
-#include <cstdlib>
-
-int leading_int(const std::string &text) {
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
+#include "data/from-csv.h"
 
 Glib::ustring element_text(const xmlpp::Element *element) {
   if (element == nullptr) return Glib::ustring();

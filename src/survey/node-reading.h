@@ -25,8 +25,3 @@ int attribute_int(const xmlpp::Node *node, const Glib::ustring &name);
 
 // True for a text node holding only white space.
 bool is_blank_text(const xmlpp::Node *node);
-
-// The leading decimal integer of a text as atoi reads it (leading white space
-// and a sign allowed, 0 without digits); values beyond int saturate instead
-// of wrapping.
-int leading_int(const std::string &text);

@@ -237,6 +237,44 @@ TEST(LayoutLabels, ConfirmationCaptionsStayValidMarkupWhenMarked) {
   }
 }
 
+void collect_mnemonics(GtkWidget *widget, std::vector<guint> &keys) {
+  if (GTK_IS_LABEL(widget)) {
+    guint key = gtk_label_get_mnemonic_keyval(GTK_LABEL(widget));
+    if (key != GDK_KEY_VoidSymbol) keys.push_back(gdk_keyval_to_lower(key));
+  }
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget *child, gpointer data) {
+          collect_mnemonics(child, *static_cast<std::vector<guint> *>(data));
+        },
+        &keys);
+  }
+}
+
+// Alt+letter must reach one widget: a page's mnemonics may not repeat, nor
+// clash with the window's buttons or the File and Help menus built in code.
+TEST(LayoutMnemonics, AreUniqueOnEveryPage) {
+  Gtk::Widget *buttons = nullptr;
+  load_layout()->get_widget("survey_button_row", buttons);
+  ASSERT_NE(buttons, nullptr);
+  std::vector<guint> window_keys = {GDK_KEY_f, GDK_KEY_h};
+  collect_mnemonics(buttons->gobj(), window_keys);
+  EXPECT_EQ(window_keys.size(), 7u);
+  for (const char *id : {"start_panel", "member_panel", "survey_panel1",
+                         "survey_panel2", "listed_panel", "unlisted_panel",
+                         "confirm_panel"}) {
+    Gtk::Widget *page = nullptr;
+    load_layout()->get_widget(id, page);
+    ASSERT_NE(page, nullptr);
+    std::vector<guint> keys = window_keys;
+    collect_mnemonics(page->gobj(), keys);
+    std::multiset<guint> counted(keys.begin(), keys.end());
+    for (guint key : std::set<guint>(keys.begin(), keys.end()))
+      EXPECT_EQ(counted.count(key), 1u) << id << ": Alt+" << gdk_keyval_name(key);
+  }
+}
+
 class HelpText : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(HelpText, IsNonEmptyValidMarkup) {
