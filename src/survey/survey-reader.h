@@ -50,7 +50,9 @@ struct SurveyElement {
   std::vector<std::pair<int, int>> species;
 };
 
-// Reads the children of a checked `survey` element in document order. Throws
+// Reads the children of a checked `survey` element in document order. The
+// debug lines of loading ("loading subregion", "loading: species id") belong
+// to whoever applies the elements. Throws
 // a Glib::ustring message for an unknown tag, a foreign node in `ids`, an
 // invalid species, or a survey type that comes before its subregion.
 // Nothing is applied anywhere, so a file that fails changes nothing.
@@ -61,6 +63,11 @@ std::vector<SurveyElement> read_survey_elements(const xmlpp::Element *survey);
 // the XML library).
 std::vector<SurveyElement> read_survey_file(const std::string &path,
                                             const Glib::ustring &contact_email);
+
+// Reports, inside a catch block, why loading `path` failed: title
+// "ERROR: Survey NOT loaded!", text "<path>: <reason>" (escaped, since a
+// reason may quote the file's own '<' or '&'). Returns STATUS_ERROR.
+int report_survey_load_failure(const std::string &path);
 
 // The subregion codes whose legacy `depth` is the maximum depth.
 bool legacy_depth_is_max(const std::string &subregion);
