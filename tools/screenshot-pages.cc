@@ -18,6 +18,9 @@
 
 #include "app/icons.h"
 #include "app/my-app.h"
+#include "data/region-fish-info.h"
+#include "species/unlisted-panel.h"
+#include "ui/survey-panel1.h"
 #include "ui/survey-window.h"
 
 namespace {
@@ -95,6 +98,33 @@ void take_step(Gtk::Widget *root, const Step &step) {
   }
 }
 
+// A complete zone of the region, and a few species marked through the
+// window's own popup handler, so the species and confirmation pages show
+// something; a search fills the unlisted page.
+void finish_sample_survey(SurveyWindow &window) {
+  const RegionFishInfo *fish = window.survey.region_fish;
+  if (!fish) return;
+  for (int zone : fish->zone_ids) {
+    if (zone > 9999999) {
+      window.location_page->zonecode_entry->set_text(std::to_string(zone));
+      break;
+    }
+  }
+  int marked = 0;
+  for (const auto &store : {window.listed_store, window.unlisted_store}) {
+    int in_store = 0;
+    store->foreach_iter([&](const Gtk::TreeModel::iterator &it) {
+      const int id = (*it)[window.species_columns.species_id];
+      const bool listed = (*it)[window.species_columns.is_listed];
+      if (id < 0 || (store == window.unlisted_store && listed)) return false;
+      window.abundance_target_species = id;
+      window.abun_menu(1 + marked++ % 3);
+      return ++in_store == (store == window.listed_store ? 4 : 2);
+    });
+  }
+  window.unlisted_page->species_search->set_text("blue");
+}
+
 // "Survey Info Part 1" on tab 2 becomes "3-survey-info-part-1.png".
 std::string picture_name(int number, const Glib::ustring &title) {
   std::string name = std::to_string(number + 1);
@@ -164,6 +194,7 @@ int take_pictures(const Glib::RefPtr<Gtk::Application> &gtk_app, const std::stri
     return 1;
   }
   for (const auto &step : SAMPLE_SURVEY) take_step(window.get(), step);
+  finish_sample_survey(*static_cast<SurveyWindow *>(window.get()));
   PageCamera camera(*window, *notebook, folder);
   camera.start();
   Glib::signal_timeout().connect_once([&window] { window->hide(); }, WATCHDOG_MS);
