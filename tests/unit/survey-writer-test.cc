@@ -153,8 +153,9 @@ TEST_F(SurveyWriter, ReaderGetsBackEveryElementInOrder) {
   ASSERT_EQ(elements.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(elements[i].field, expected[i].first) << i;
-    if (expected[i].first != SurveyField::ids)
+    if (expected[i].first != SurveyField::ids) {
       EXPECT_EQ(elements[i].text, expected[i].second) << survey_field_name(expected[i].first);
+    }
   }
   EXPECT_TRUE(elements[12].confirmed);
   const std::vector<std::pair<int, int>> species = {{7, 1}, {20, 2}, {12345, 3}};
