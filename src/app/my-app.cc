@@ -25,6 +25,14 @@ std::string setting(const char *variable, const char *fallback) {
 
 }  // namespace
 
+AppSettings configured_settings() {
+  return {setting("MAROLA_UPLOAD_URL", DEFAULT_UPLOAD_URL),
+          setting("MAROLA_VERSION_URL", DEFAULT_VERSION_URL),
+          setting("MAROLA_DATA_ENTRY_PAGE_URL", DEFAULT_DATA_ENTRY_PAGE_URL),
+          setting("MAROLA_SUPPORT_EMAIL", DEFAULT_SUPPORT_EMAIL),
+          setting("MAROLA_CONTACT_EMAIL", DEFAULT_CONTACT_EMAIL)};
+}
+
 MyApp::MyApp(const Glib::RefPtr<Gio::Application> &app) : MyApp(app, "data-files/") {}
 
 MyApp::MyApp(const Glib::RefPtr<Gio::Application> &app, const std::string &program_dir)

@@ -12,6 +12,17 @@ extern const char *const snorkel_label;
 // Suffix shown after a survey type the loaded data set no longer offers.
 extern const char *const no_longer_available_label;
 
+// The server and e-mail settings as MyApp takes them, for tools that load no
+// data set.
+struct AppSettings {
+  std::string upload_url;
+  std::string version_url;
+  std::string data_entry_page_url;
+  std::string support_email;
+  std::string contact_email;
+};
+AppSettings configured_settings();
+
 // The application object: the data set, the server settings and the local
 // folders. Exactly one per run, owned by main.
 class MyApp : public DataTables {

@@ -62,10 +62,9 @@ UploadResult judge_upload_response(const HttpResponse &response) {
                    response.status);
   }
   auto reason = response.header("X-Survey-Upload-Error");
-  // The server's reason is shown as written, not read as markup.
-  std::string text = reason ? Glib::Markup::escape_text(*reason).raw()
-                            : std::string("Unknown (error header missing)");
-  return failure(UPLOAD_FAILED_TITLE, "Failed to upload file: " + text, response.status);
+  return failure(UPLOAD_FAILED_TITLE,
+                 "Failed to upload file: " + reason.value_or("Unknown (error header missing)"),
+                 response.status);
 }
 
 UploadResult send_survey_file(HttpClient &client, const std::string &upload_url,
@@ -74,7 +73,7 @@ UploadResult send_survey_file(HttpClient &client, const std::string &upload_url,
   try {
     contents = Glib::file_get_contents(path);
   } catch (const Glib::Error &) {
-    return failure("", "Failed to read survey file " + Glib::Markup::escape_text(path).raw());
+    return failure("", "Failed to read survey file " + path);
   }
   HttpResponse response = client.post_file(upload_url, UPLOAD_FIELD_NAME, base_name(path),
                                            UPLOAD_CONTENT_TYPE, contents);
@@ -83,8 +82,10 @@ UploadResult send_survey_file(HttpClient &client, const std::string &upload_url,
 }
 
 int report_upload_failure(const UploadResult &result) {
-  if (result.failure_title.empty()) return show_error("%s", result.failure_text.c_str());
-  return show_error_titled(result.failure_title, "%s", result.failure_text.c_str());
+  // A path or the server's reason is shown as written, not read as markup.
+  std::string text = Glib::Markup::escape_text(result.failure_text);
+  if (result.failure_title.empty()) return show_error("%s", text.c_str());
+  return show_error_titled(result.failure_title, "%s", text.c_str());
 }
 
 int post_survey_file(const std::string &upload_url, const std::string &path) {

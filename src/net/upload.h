@@ -24,7 +24,7 @@ extern const char *const UPLOAD_CONTENT_TYPE;  // "application/xml"
 extern const char *const UPLOAD_FAILED_TITLE;  // "Upload Failed!"
 
 // How one upload went. When not accepted, `failure_text` is the finished
-// message (markup) and `failure_title` its title (empty: the default title).
+// message as plain text and `failure_title` its title (empty: the default one).
 struct UploadResult {
   bool accepted = false;
   int http_status = 0;

@@ -1,5 +1,38 @@
 #include "species/species-tree-columns.h"
 
+#include "app/debug.h"
+#include "data/abundance-choices.h"
+#include "species/abundance.h"
+#include "species/species-markup.h"
+
+namespace {
+
+void put(GValue *value, int number) {
+  g_value_init(value, G_TYPE_INT);
+  g_value_set_int(value, number);
+}
+
+void put(GValue *value, const Glib::ustring &text) {
+  g_value_init(value, G_TYPE_STRING);
+  g_value_set_string(value, text.c_str());
+}
+
+void put(GValue *value, bool flag) {
+  g_value_init(value, G_TYPE_BOOLEAN);
+  g_value_set_boolean(value, flag);
+}
+
+// Several columns in one store call: one change signal per row, not one per
+// column, which keeps the filters over the stores from re-checking each time.
+void set_columns(const Gtk::TreeModel::Row &row, int *columns, GValue *values, int count) {
+  GtkTreeIter iter = *row.gobj();
+  gtk_tree_store_set_valuesv(GTK_TREE_STORE(row.get_model_gobject()), &iter, columns, values,
+                             count);
+  for (int i = 0; i < count; ++i) g_value_unset(&values[i]);
+}
+
+}  // namespace
+
 SpeciesTreeColumns::SpeciesTreeColumns(SurveyWindow *owner) : window(owner) {
   add(species_id);
   add(common_name_markup);
@@ -12,3 +45,40 @@ SpeciesTreeColumns::SpeciesTreeColumns(SurveyWindow *owner) : window(owner) {
 }
 
 SpeciesTreeColumns::~SpeciesTreeColumns() = default;
+
+void SpeciesTreeColumns::fill_row(const Gtk::TreeModel::Row &row, int id,
+                                  const Glib::ustring &name, const Glib::ustring &second_name,
+                                  const Glib::ustring &spanish_name, int code, bool listed,
+                                  int shading) {
+  const RowMarkup markup = compose_row_markup(id, name, second_name, spanish_name, shading);
+  GValue values[6] = {};
+  put(&values[0], id);
+  put(&values[1], markup.common_name);
+  put(&values[2], markup.scientific_name);
+  put(&values[3], markup.both_names);
+  put(&values[4], markup.spanish_name);
+  put(&values[5], listed);
+  int columns[6] = {species_id.index(),           common_name_markup.index(),
+                    scientific_name_markup.index(), both_names_markup.index(),
+                    spanish_name_markup.index(),  is_listed.index()};
+  set_columns(row, columns, values, 6);
+  set_abundance(row, code);
+}
+
+const Glib::ustring &SpeciesTreeColumns::label_for(int code) const {
+  const int index = abundance_label_index(code, choice_list ? choice_list->size() : 0);
+  return index < 0 ? empty_label : (*choice_list)[index].label;
+}
+
+void SpeciesTreeColumns::set_abundance(const Gtk::TreeModel::Row &row, int code) {
+  const Glib::ustring &label = label_for(code);
+  if (debug_level > 4) {
+    debug_printf(4, "set_abundance(): species id %d = %d (%s)\n", row.get_value(species_id),
+                 code, label.c_str());
+  }
+  GValue values[2] = {};
+  put(&values[0], label);
+  put(&values[1], code);
+  int columns[2] = {abundance_label.index(), abundance.index()};
+  set_columns(row, columns, values, 2);
+}

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "species/species-search.h"
+#include "species/species-tree-view.h"
 #include "ui/survey-page.h"
+
+class DropDownBox;
 
 // "Unlisted Species": search for species the active view does not list.
 class UnlistedPanel : public SurveyPage {
@@ -9,5 +13,34 @@ public:
 
   void setup_page(const Glib::RefPtr<Gtk::Builder> &builder, SurveyWindow *window) override;
   void update_for_survey_type();
+  void do_search();
   void refresh_species_lists();
+  bool search_filter(const Gtk::TreeModel::const_iterator &row);
+  void update_columns();
+
+  // Without a survey type: no search text, and the instructions say what to do.
+  void clear_for_no_survey_type();
+  // Re-filters the selected tree and shows its box when it has rows.
+  void refresh_selected_tree();
+
+  Gtk::Label *unlisted_instructions = nullptr;
+  Gtk::Box *selected_species_box = nullptr;
+  Gtk::Box *search_box = nullptr;
+  Gtk::Entry *species_search = nullptr;
+  DropDownBox *species_search_by = nullptr;
+  Gtk::Box *found_species_box = nullptr;
+  Gtk::Label *found_species_heading = nullptr;
+  Gtk::Label *no_found_species_heading = nullptr;
+
+  SpeciesTreeView selected_species_tree;
+  Glib::RefPtr<Gtk::TreeModelFilter> selected_filter;
+  SpeciesTreeView found_species_tree;
+  Glib::RefPtr<Gtk::TreeModelFilter> found_filter;
+
+  int selected_count = 0;
+  // search_terms, search_mode, found_count and match_cache of the last search.
+  SpeciesSearch search;
+
+private:
+  void refilter_found();
 };

@@ -1,11 +1,13 @@
 #include "survey/survey-reader.h"
 
+#include <glibmm/markup.h>
 #include <libxml++/document.h>
 #include <libxml++/nodes/element.h>
 #include <libxml++/parsers/domparser.h>
 
 #include <cstdio>
 
+#include "app/report.h"
 #include "survey/node-reading.h"
 #include "survey/survey-document.h"
 #include "survey/survey-parser.h"
@@ -143,4 +145,11 @@ std::vector<SurveyElement> read_survey_file(const std::string &path,
                                             const Glib::ustring &contact_email) {
   const auto parser = parse_survey_file(path);
   return read_survey_elements(check_survey_document(parser->get_document(), contact_email));
+}
+
+int report_survey_load_failure(const std::string &path) {
+  const std::string why = capture_error_text("Unknown error (sorry!)", "Unknown error (sorry!)");
+  return show_error_titled("ERROR: Survey NOT loaded!", "%s: %s",
+                           Glib::Markup::escape_text(path).c_str(),
+                           Glib::Markup::escape_text(why).c_str());
 }

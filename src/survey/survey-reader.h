@@ -52,8 +52,12 @@ struct SurveyElement {
 
 // Reads the children of a checked `survey` element in document order. Throws
 // a Glib::ustring message for an unknown tag, a foreign node in `ids`, an
-// invalid species, or a survey type that comes before its subregion.
-// Nothing is applied anywhere, so a file that fails changes nothing.
+// invalid species, or a survey type that comes before its subregion (or
+// after an empty one): that survey cannot be set up, and refusing the file
+// keeps the program, and any survey open in it, alive.
+// Nothing is applied anywhere, so a file that fails changes nothing; the
+// debug lines of loading ("loading subregion", "loading: species id") belong
+// to whoever applies the elements.
 std::vector<SurveyElement> read_survey_elements(const xmlpp::Element *survey);
 
 // Parses the file, runs the structural checks and reads its elements; throws
@@ -61,6 +65,11 @@ std::vector<SurveyElement> read_survey_elements(const xmlpp::Element *survey);
 // the XML library).
 std::vector<SurveyElement> read_survey_file(const std::string &path,
                                             const Glib::ustring &contact_email);
+
+// Reports, inside a catch block, why loading `path` failed: title
+// "ERROR: Survey NOT loaded!", text "<path>: <reason>" (escaped, since a
+// reason may quote the file's own '<' or '&'). Returns STATUS_ERROR.
+int report_survey_load_failure(const std::string &path);
 
 // The subregion codes whose legacy `depth` is the maximum depth.
 bool legacy_depth_is_max(const std::string &subregion);

@@ -27,8 +27,20 @@ Glib::ustring format_int(const char *format, int value) {
   return buffer;
 }
 
+// XML 1.0 has no way to hold most control characters; a survey whose text
+// held one (pasted into an entry) would be saved but could never be opened
+// again, so they are left out.
+Glib::ustring xml_text(const Glib::ustring &text) {
+  Glib::ustring kept;
+  for (gunichar c : text) {
+    if ((c >= 0x20 && c != 0xFFFE && c != 0xFFFF) || c == '\t' || c == '\n' || c == '\r')
+      kept.push_back(c);
+  }
+  return kept;
+}
+
 void add_text_child(xmlpp::Element *parent, const char *name, const Glib::ustring &text) {
-  parent->add_child(name)->add_child_text(text);
+  parent->add_child(name)->add_child_text(xml_text(text));
 }
 
 Glib::ustring temp_units_text(const Glib::ustring &label) {
@@ -61,7 +73,7 @@ void add_condition_elements(xmlpp::Element *survey, const SurveyValues &v) {
   add_text_child(survey, "bottom_temp", trim_blanks(v.bottom_temp));
   add_text_child(survey, "temp_units", temp_units_text(v.temp_units_label));
   xmlpp::Element *bottom_time = survey->add_child("bottom_time");
-  bottom_time->add_child_text(trim_blanks(v.bottom_time));
+  bottom_time->add_child_text(xml_text(trim_blanks(v.bottom_time)));
   bottom_time->set_attribute("confirmed", v.confirmed ? "1" : "0");
   add_text_child(survey, "visibility", format_int("%d", v.visibility));
   add_text_child(survey, "avg_depth", format_int("%d", v.avg_depth));

@@ -19,6 +19,7 @@ class ListedPanel;
 class UnlistedPanel;
 class ConfirmPanel;
 class SurveyPage;
+struct SpeciesListEntry;
 
 // The document window: one survey on seven notebook pages.  Operations of
 // other subsystems (saving, loading, species trees, uploads) are members
@@ -43,6 +44,23 @@ public:
 
   // Abundance popup item chosen: the code is the choice's abun value.
   void abun_menu(int code);
+
+  // Species stores and trees (species/species-selection.cc, species-activation.cc).
+  void add_species_to_store(const Glib::RefPtr<Gtk::TreeStore> &store,
+                            const std::vector<SpeciesListEntry> &entries);
+  void refresh_row_abundance(const Gtk::TreeModel::Row &row);
+  void refresh_all_abundances();
+  bool on_species_activated(Gtk::TreeView *tree, const Glib::RefPtr<Gtk::TreeModel> &model,
+                            const Gtk::TreeModel::Path &path, guint button, guint32 event_time);
+  bool on_species_button_press(GdkEventButton *event, Gtk::TreeView *tree, const char *tree_name,
+                               bool wide_debug);
+  bool on_species_key_press(GdkEventKey *event, Gtk::TreeView *tree);
+  bool on_species_popup_menu(Gtk::TreeView *tree);
+  void read_name_display();
+  void render_id_cell(Gtk::CellRenderer *renderer, const Gtk::TreeModel::iterator &row);
+  bool marked_listed_filter(const Gtk::TreeModel::const_iterator &row);
+  bool marked_unlisted_filter(const Gtk::TreeModel::const_iterator &row, int *counter);
+  bool marked_filter(const Gtk::TreeModel::const_iterator &row, bool listed, int *counter);
 
   // Menus and actions (survey-window-menus.cc).
   bool build_menus();

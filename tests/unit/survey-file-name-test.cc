@@ -3,10 +3,19 @@
 
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <libxml++/document.h>
+#include <libxml++/parsers/domparser.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+
+#include "app/status.h"
+#include "data/data-tables.h"
+#include "survey/loaded-survey-name.h"
+#include "survey/survey-document.h"
+#include "survey/survey-parser.h"
+#include "survey/survey-reader.h"
 
 namespace {
 
@@ -117,5 +126,65 @@ TEST_F(FreeSurveyName, DanglingLinkOccupiesTheName) {
   made.push_back(link);
   EXPECT_EQ(find(""), folder + "/AB-20190704-0900-1.MAROLA-Survey");
 }
+
+}  // namespace
+
+namespace {
+
+// The name that saving a loaded survey would choose.
+struct LoadedCase {
+  const char *name;
+  const char *content;
+  int current_year;
+  const char *expected;
+};
+
+class LoadedSurveyName : public testing::TestWithParam<LoadedCase> {
+ protected:
+  static void SetUpTestSuite() {
+    tables = new DataTables;
+    ASSERT_EQ(tables->load_data_set(std::string(getenv("MAROLA_FIXTURES")) + "/surveys/data-set/"),
+              STATUS_OK);
+  }
+  static DataTables *tables;
+};
+
+DataTables *LoadedSurveyName::tables = nullptr;
+
+TEST_P(LoadedSurveyName, IsWhatSavingWouldChoose) {
+  const auto parser = parse_survey_text(std::string("<MAROLA-Survey version=\"1.0\"><survey>") +
+                                        GetParam().content + "</survey></MAROLA-Survey>");
+  const auto elements = read_survey_elements(check_survey_document(parser->get_document(), "x"));
+  EXPECT_EQ(
+      survey_file_base_name(name_parts_from_elements(elements, *tables, GetParam().current_year)),
+      GetParam().expected);
+}
+
+const char *const complete =
+    "<member_id> 12 </member_id><subregion>AB</subregion><survey_subtype>3</survey_subtype>"
+    "<year>2018</year><month>7</month><mday>04</mday><dive_start>9</dive_start>"
+    "<zonecode>331</zonecode>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadedSurveyName,
+    testing::Values(
+        LoadedCase{"complete", complete, 2019, "12-AB-20180704-0900-331"},
+        LoadedCase{"year_no_longer_offered", complete, 2026, "12-AB-00000704-0900-331"},
+        LoadedCase{"year_not_yet_offered", complete, 2017, "12-AB-00000704-0900-331"},
+        LoadedCase{"zone_before_subregion",
+                   "<zonecode>331</zonecode><subregion>AB</subregion><dive_start>14</dive_start>",
+                   2019, "AB-00000000-1400"},
+        LoadedCase{"same_subregion_again_keeps_zone",
+                   "<subregion>AB</subregion><zonecode>3</zonecode><subregion>AB</subregion>", 2019,
+                   "AB-00000000-0000-3"},
+        LoadedCase{"values_not_offered",
+                   "<subregion>AB</subregion><year>02018</year><month>13</month>"
+                   "<mday>32</mday><dive_start>7</dive_start>",
+                   2019, "AB-00000000-0000"},
+        LoadedCase{"unsafe_member_and_zone",
+                   "<member_id>../x</member_id><subregion>AB</subregion>"
+                   "<zonecode>a/b</zonecode>",
+                   2019, "_._x-AB-00000000-0000-a_b"}),
+    [](const testing::TestParamInfo<LoadedCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <libxml++/document.h>
 #include <libxml++/parsers/domparser.h>
 
+#include <functional>
+
+#include "app/status.h"
+#include "support/recording-presenter.h"
 #include "survey/survey-document.h"
 #include "survey/survey-parser.h"
 
@@ -123,6 +127,39 @@ TEST(SurveyReader, LegacyDepthFollowsTheSubregionBeforeIt) {
     ASSERT_NE(depth, elements.end());
     EXPECT_EQ(depth->depth_is_max, c.depth_is_max) << c.content;
     EXPECT_EQ(depth->number, 3);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SurveyLoadFailure, IsReportedWithPathAndEscapedReason) {
+  struct Case {
+    std::function<void()> fail;
+    const char *text;
+  };
+  const Case cases[] = {
+      {[] { read_survey_file("/no/such/a&b.MAROLA-Survey", "x"); },
+       "/no/such/a&amp;b.MAROLA-Survey: Failed to open file "},
+      {[] { parse_survey_text("not <xml>"); },
+       "/no/such/a&amp;b.MAROLA-Survey: Document not well-formed.\nLine 1, column 1 (fatal):\n"
+       "Start tag expected, &apos;&lt;&apos; not found\n"},
+      {[] { throw 42; }, "/no/such/a&amp;b.MAROLA-Survey: Unknown error (sorry!)"},
+      {[] { throw std::string(); }, "/no/such/a&amp;b.MAROLA-Survey: Unknown error (sorry!)"}};
+  for (const auto &c : cases) {
+    RecordingPresenter presenter;
+    testing::internal::CaptureStderr();
+    try {
+      c.fail();
+      ADD_FAILURE() << "did not fail";
+    } catch (...) {
+      EXPECT_EQ(report_survey_load_failure("/no/such/a&b.MAROLA-Survey"), STATUS_ERROR);
+    }
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(presenter.reports.size(), 1u);
+    EXPECT_EQ(presenter.reports[0].title, "ERROR: Survey NOT loaded!");
+    EXPECT_EQ(presenter.reports[0].text.rfind(c.text, 0), 0u) << presenter.reports[0].text;
   }
 }
 

@@ -1,9 +1,9 @@
 #include "species/survey-validation.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -24,8 +24,12 @@ std::time_t noon(int year, int month, int mday) {
 const std::time_t NOW = noon(2024, 6, 15);
 
 const std::map<std::string, int> PARAMS = {
-    {"temp_min_f", 40}, {"temp_max_f", 100}, {"temp_min_c", 5}, {"temp_max_c", 38},
-    {"bottom_time_confirm_under", 10}, {"bottom_time_confirm_over", 120},
+    {"temp_min_f", 40},
+    {"temp_max_f", 100},
+    {"temp_min_c", 5},
+    {"temp_max_c", 38},
+    {"bottom_time_confirm_under", 10},
+    {"bottom_time_confirm_over", 120},
 };
 
 int param(const std::string &name) {
@@ -75,10 +79,10 @@ TEST(Validation, ACompleteSurveyPassesAndShowsItsValues) {
   EXPECT_EQ(r.bottom_time.value.raw(), "45 minutes");
   EXPECT_FALSE(r.confirm_visible);
   EXPECT_EQ(r.total_species.value.raw(), "3");
-  for (const ItemVerdict *item : {&r.member_id, &r.last_name, &r.survey_date, &r.dive_start,
-                                  &r.zone_code, &r.surface_temp, &r.bottom_temp, &r.bottom_time,
-                                  &r.visibility, &r.avg_depth, &r.max_depth, &r.current,
-                                  &r.habitat, &r.total_species}) {
+  for (const ItemVerdict *item :
+       {&r.member_id, &r.last_name, &r.survey_date, &r.dive_start, &r.zone_code, &r.surface_temp,
+        &r.bottom_temp, &r.bottom_time, &r.visibility, &r.avg_depth, &r.max_depth, &r.current,
+        &r.habitat, &r.total_species}) {
     EXPECT_FALSE(item->marked) << item->value;
   }
 }
@@ -116,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                     &SurveyVerdict::survey_type, red("Old type (No longer available)")},
         FailureCase{"DateNotChosen", [](SurveyValues &v) { v.month = 0; },
                     &SurveyVerdict::survey_date, red("Required")},
-        FailureCase{"FebruaryCommonYear", [](SurveyValues &v) { v.year = 2019, v.month = 2, v.mday = 29; },
+        FailureCase{"FebruaryCommonYear",
+                    [](SurveyValues &v) { v.year = 2019, v.month = 2, v.mday = 29; },
                     &SurveyVerdict::survey_date, red("2019-02-29      Invalid date")},
         FailureCase{"ThirtyFirstApril", [](SurveyValues &v) { v.month = 4, v.mday = 31; },
                     &SurveyVerdict::survey_date, red("2024-04-31      Invalid date")},
@@ -134,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                     &SurveyVerdict::surface_temp,
                     red("20F      Temperature must be between 40F and 100F")},
         FailureCase{"BottomCelsius",
-                    [](SurveyValues &v) { v.temp_units = "Celsius", v.surface_temp = "20", v.bottom_temp = "78"; },
+                    [](SurveyValues &v) {
+                      v.temp_units = "Celsius", v.surface_temp = "20", v.bottom_temp = "78";
+                    },
                     &SurveyVerdict::bottom_temp,
                     red("78C      Temperature must be between 5C and 38C")},
         FailureCase{"BottomTimeEmpty", [](SurveyValues &v) { v.bottom_time = ""; },
@@ -149,11 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                     &SurveyVerdict::avg_depth, red("Required")},
         FailureCase{"MaxDepth", [](SurveyValues &v) { v.max_depth = "", v.max_depth_id = -1; },
                     &SurveyVerdict::max_depth, red("Required")},
-        FailureCase{"DepthOrder", [](SurveyValues &v) { v.max_depth = "0-5 m", v.max_depth_id = 1; },
-                    &SurveyVerdict::max_depth,
-                    "0-5 m " + red(" Must be no less than Average Depth")},
-        FailureCase{"Current", [](SurveyValues &v) { v.current = ""; },
-                    &SurveyVerdict::current, red("Required")},
+        FailureCase{
+            "DepthOrder", [](SurveyValues &v) { v.max_depth = "0-5 m", v.max_depth_id = 1; },
+            &SurveyVerdict::max_depth, "0-5 m " + red(" Must be no less than Average Depth")},
+        FailureCase{"Current", [](SurveyValues &v) { v.current = ""; }, &SurveyVerdict::current,
+                    red("Required")},
         FailureCase{"HabitatPlease", [](SurveyValues &v) { v.habitat = "(please choose)"; },
                     &SurveyVerdict::habitat, red("Required")},
         FailureCase{"NoSpecies", [](SurveyValues &v) { v.listed_count = v.unlisted_count = 0; },
@@ -163,9 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Validation, EveryProblemIsShownAtOnce) {
   const SurveyVerdict r = check(SurveyValues{});
   EXPECT_FALSE(r.valid);
-  for (const ItemVerdict *item : {&r.member_id, &r.last_name, &r.survey_date, &r.dive_start,
-                                  &r.zone_code, &r.bottom_time, &r.visibility, &r.avg_depth,
-                                  &r.max_depth, &r.current, &r.habitat, &r.total_species}) {
+  for (const ItemVerdict *item :
+       {&r.member_id, &r.last_name, &r.survey_date, &r.dive_start, &r.zone_code, &r.bottom_time,
+        &r.visibility, &r.avg_depth, &r.max_depth, &r.current, &r.habitat, &r.total_species}) {
     EXPECT_TRUE(item->marked);
   }
   // An empty survey type and empty temperatures are not problems of their own.

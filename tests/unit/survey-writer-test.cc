@@ -3,9 +3,14 @@
 
 #include <glibmm/fileutils.h>
 #include <gtest/gtest.h>
+#include <libxml++/document.h>
+#include <libxml++/parsers/domparser.h>
 
 #include "app/status.h"
 #include "data/data-tables.h"
+#include "survey/survey-document.h"
+#include "survey/survey-parser.h"
+#include "survey/survey-reader.h"
 
 namespace {
 
@@ -96,6 +101,24 @@ TEST_F(SurveyWriter, SameValuesGiveTheSameText) {
   build_survey_xml(*tables, full_survey(), false, first, error);
   build_survey_xml(*tables, full_survey(), false, second, error);
   EXPECT_EQ(first, second);
+}
+
+TEST_F(SurveyWriter, TextsTheFormatCannotHoldAreLeftOutSoTheFileOpensAgain) {
+  SurveyValues v = full_survey();
+  v.last_name =
+      "a\x01"
+      "b\x0b"
+      "c\td\x7f";
+  v.zonecode =
+      "3\x1f"
+      "31";
+  std::string text;
+  std::string error;
+  ASSERT_EQ(build_survey_xml(*tables, v, false, text, error), STATUS_OK);
+  EXPECT_NE(text.find("<last_name>abc\td\x7f</last_name>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<zonecode>331</zonecode>"), std::string::npos);
+  const auto parser = parse_survey_text(text);
+  EXPECT_NO_THROW(read_survey_elements(check_survey_document(parser->get_document(), "x")));
 }
 
 struct SpeciesCase {

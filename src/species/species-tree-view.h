@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include <gtkmm.h>
+
+class SurveyWindow;
+
+// One species tree of a page with the two columns it keeps for its life.
+struct SpeciesTreeView {
+  Gtk::TreeView *tree = nullptr;
+  Glib::RefPtr<Gtk::TreeSelection> selection;
+  Gtk::TreeViewColumn id_column;
+  Gtk::CellRendererText id_renderer;
+  Gtk::TreeViewColumn name_column;
+  Gtk::CellRendererText name_renderer;
+
+  // Titles the ID column and packs both renderers; adds no column yet.
+  void prepare(SurveyWindow *window, Gtk::TreeView *view);
+  // The mouse, key and popup-menu handling that opens the abundance popup.
+  void connect_popup(SurveyWindow *window, const char *tree_name, bool wide_debug);
+};
+
+// Rebuilds the columns of a page's trees with the current name display; each
+// step is done for every tree before the next.
+void update_species_columns(SurveyWindow *window, const std::vector<SpeciesTreeView *> &views,
+                            const char *last_title);

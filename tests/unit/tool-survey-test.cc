@@ -1,0 +1,136 @@
+// The survey commands of marola-survey-tool over the committed sample surveys.
+#include <glibmm/spawn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string fixture(const std::string &name) {
+  return std::string(std::getenv("MAROLA_FIXTURES")) + "/surveys/" + name;
+}
+
+ToolRun tool(std::vector<std::string> args) {
+  args.insert(args.begin() + 1, {"--data", fixture("data-set")});
+  args.insert(args.begin(), std::getenv("MAROLA_SURVEY_TOOL"));
+  ToolRun run;
+  int wait_status = 0;
+  Glib::spawn_sync("", args, Glib::SPAWN_DEFAULT, Glib::SlotSpawnChildSetup(), &run.out, &run.err,
+                   &wait_status);
+  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  return run;
+}
+
+// The output after the data set's own lines.
+std::string after_data_lines(const std::string &out) {
+  const std::string marker = "(2019-01-01 00:00:00).\n";
+  const auto at = out.find(marker);
+  return at == std::string::npos ? out : out.substr(at + marker.size());
+}
+
+struct CheckCase {
+  const char *file;
+  int status;
+  const char *printed;
+};
+
+class ToolCheckSurvey : public testing::TestWithParam<CheckCase> {};
+
+TEST_P(ToolCheckSurvey, PrintsOkOrTheMessage) {
+  const ToolRun run = tool({"check-survey", fixture(GetParam().file)});
+  EXPECT_EQ(run.status, GetParam().status) << run.err;
+  EXPECT_EQ(after_data_lines(run.out), std::string(GetParam().printed) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, ToolCheckSurvey,
+    testing::Values(
+        CheckCase{"golden/full.MAROLA-Survey", 0, "OK"},
+        CheckCase{"samples/member12.MAROLA-Survey", 0, "OK"},
+        CheckCase{"samples/legacy.MAROLA_survey", 0, "OK"},
+        CheckCase{"samples/unknown-tag.MAROLA-Survey", 1, "MAROLA Survey has unknown tag 'colour'"},
+        CheckCase{"samples/bad-species.MAROLA-Survey", 1,
+                  "MAROLA Survey has invalid id (7) or abundance (0) for species"},
+        CheckCase{"samples/subtype-first.MAROLA-Survey", 1,
+                  "Can't load survey - the survey type (survey_subtype) comes before the "
+                  "location (subregion)"},
+        CheckCase{"golden/blank.MAROLA-Survey", 1, "Can't load survey - empty subregion!"},
+        CheckCase{"samples/wrong-root.MAROLA-Survey", 1, "Not a valid saved MAROLA Survey"},
+        CheckCase{"samples/notes.txt", 1,
+                  "Document not well-formed.\nLine 1, column 1 (fatal):\n"
+                  "Start tag expected, '<' not found\n"}));
+
+TEST(ToolDescribe, OneLinePerFileWithScanLinesWhereTheyBelong) {
+  const ToolRun run = tool({"describe", fixture("samples/member12.MAROLA-Survey"),
+                            fixture("samples/bad-subregion.MAROLA-Survey"), fixture("samples"),
+                            fixture("samples/zero-date.MAROLA-Survey")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(after_data_lines(run.out),
+            "Member 12 - Fish Survey - 2018-07-04 at 9am - North Wall\n"
+            "File scan: " +
+                fixture("samples/bad-subregion.MAROLA-Survey") +
+                ": Bad subregion\n"
+                "\n"
+                "\n"
+                "Species Only - 0000-00-00\n");
+}
+
+TEST(ToolDescribe, MemberIdOption) {
+  const ToolRun run = tool({"describe", "--member-id", fixture("samples/member12.MAROLA-Survey"),
+                            fixture("samples/missing.MAROLA-Survey")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(after_data_lines(run.out), "12\tFish Survey - 2018-07-04 at 9am - North Wall\n-1\t\n");
+}
+
+TEST(ToolDescribe, EveryFileDescribedExitsZero) {
+  const ToolRun run = tool({"describe", fixture("golden/full.MAROLA-Survey")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(after_data_lines(run.out),
+            "Member 123 - Fish Survey - 2018-07-04 at 9am - North Wall\n");
+}
+
+struct NameCase {
+  const char *file;
+  const char *year;
+  const char *name;
+};
+
+class ToolSurveyName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(ToolSurveyName, PrintsTheBaseName) {
+  const ToolRun run = tool({"survey-name", "--year", GetParam().year, fixture(GetParam().file)});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(after_data_lines(run.out), std::string(GetParam().name) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, ToolSurveyName,
+    testing::Values(NameCase{"samples/member12.MAROLA-Survey", "2019", "12-AB-20180704-0900-331"},
+                    NameCase{"samples/member12.MAROLA-Survey", "2030", "12-AB-00000704-0900-331"},
+                    NameCase{"golden/full.MAROLA-Survey", "2018", "123-AB-20180704-0900-331"},
+                    NameCase{"samples/unsafe-name.MAROLA-Survey", "2025",
+                             "_._.._x-AB-20250230-1400-.hidden_zone"},
+                    NameCase{"samples/legacy.MAROLA_survey", "2026", "77-CAL-00000815-1400-4"}));
+
+TEST(ToolSurveyName, UnreadableSurveyFails) {
+  const ToolRun run = tool({"survey-name", fixture("samples/subtype-first.MAROLA-Survey")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("subtype-first.MAROLA-Survey: Can't load survey"), std::string::npos)
+      << run.err;
+}
+
+TEST(ToolSurveyCommands, WrongArgumentsExitTwo) {
+  EXPECT_EQ(tool({"check-survey"}).status, 2);
+  EXPECT_EQ(tool({"survey-name", "a", "b"}).status, 2);
+  EXPECT_EQ(tool({"describe"}).status, 2);
+}
+
+}  // namespace

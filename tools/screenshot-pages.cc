@@ -1,0 +1,191 @@
+// Opens the program's window on the data set of the working directory, fills
+// in a sample survey the way a volunteer would, and writes a picture of every
+// notebook page into the folder given on the command line.  Run it through
+// tools/screenshots, which gives it a private X server and an empty home.
+
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
+#include <glibmm/main.h>
+#include <glibmm/miscutils.h>
+#include <gtkmm.h>
+
+#include <cctype>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/icons.h"
+#include "app/my-app.h"
+#include "ui/survey-window.h"
+
+namespace {
+
+// Long enough for a page switch to finish laying out and drawing.
+constexpr unsigned SETTLE_MS = 400;
+// The whole run; a dialog nobody answers must not hang the script.
+constexpr unsigned WATCHDOG_MS = 120000;
+
+// One thing a volunteer does: type `value` into an entry, or choose in a
+// drop-down the first item whose label contains `value` (item `fallback`
+// when `value` is empty or no label has it).
+enum Action { TYPE, CHOOSE };
+struct Step {
+  Action action;
+  const char *id;
+  const char *value;
+  int fallback;
+};
+
+// A plausible survey, in the order of the form: the location refills the
+// survey types, zones, habitats and species lists.
+const Step SAMPLE_SURVEY[] = {
+    {TYPE, "member_id", "10482", 0}, {TYPE, "last_name", "Okafor", 0},
+    {CHOOSE, "subregion", "CAL", 1}, {CHOOSE, "survey_subtype", "", 1},
+    {CHOOSE, "month", "Aug", 8},     {CHOOSE, "mday", "17", 17},
+    {CHOOSE, "year", "", 1},         {CHOOSE, "dive_start", "9", 3},
+    {TYPE, "zonecode", "", 0},       {TYPE, "surface_temp", "14", 0},
+    {TYPE, "bottom_temp", "11", 0},  {CHOOSE, "temp_units", "C", 1},
+    {TYPE, "bottom_time", "52", 0},  {CHOOSE, "visibility", "", 3},
+    {CHOOSE, "avg_depth", "", 3},    {CHOOSE, "max_depth", "", 4},
+    {CHOOSE, "current", "", 1},      {CHOOSE, "habitat", "", 1},
+};
+
+std::string widget_id(Gtk::Widget *widget) {
+  const char *name = gtk_buildable_get_name(GTK_BUILDABLE(widget->gobj()));
+  return name ? name : "";
+}
+
+Gtk::Widget *find_widget(Gtk::Widget *root, const std::string &id) {
+  if (widget_id(root) == id) return root;
+  auto *container = dynamic_cast<Gtk::Container *>(root);
+  if (!container) return nullptr;
+  for (Gtk::Widget *child : container->get_children()) {
+    if (Gtk::Widget *found = find_widget(child, id)) return found;
+  }
+  return nullptr;
+}
+
+int choice_index(Gtk::ComboBox *combo, const Step &step) {
+  auto model = combo->get_model();
+  int column = 0;
+  if (auto *text_combo = dynamic_cast<Gtk::ComboBoxText *>(combo)) {
+    column = text_combo->get_entry_text_column();
+  }
+  int index = 0;
+  for (const auto &row : model->children()) {
+    Glib::ustring label;
+    row.get_value(column, label);
+    if (*step.value && label.find(step.value) != Glib::ustring::npos) return index;
+    ++index;
+  }
+  return step.fallback < index ? step.fallback : index - 1;
+}
+
+void take_step(Gtk::Widget *root, const Step &step) {
+  Gtk::Widget *widget = find_widget(root, step.id);
+  if (auto *entry = dynamic_cast<Gtk::Entry *>(widget); entry && step.action == TYPE) {
+    if (*step.value) entry->set_text(step.value);
+  } else if (auto *combo = dynamic_cast<Gtk::ComboBox *>(widget); combo && step.action == CHOOSE) {
+    if (combo->get_model()) combo->set_active(choice_index(combo, step));
+  } else {
+    std::fprintf(stderr, "screenshot-pages: the window has no %s \"%s\"\n",
+                 step.action == TYPE ? "entry" : "drop-down", step.id);
+  }
+}
+
+// "Survey Info Part 1" on tab 2 becomes "3-survey-info-part-1.png".
+std::string picture_name(int number, const Glib::ustring &title) {
+  std::string name = std::to_string(number + 1);
+  bool dash = true;
+  for (char c : std::string(title)) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      if (dash) name += '-';
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      dash = false;
+    } else {
+      dash = true;
+    }
+  }
+  return name + ".png";
+}
+
+bool save_picture(Gtk::Window &window, const std::string &path) {
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window.get_allocated_width(),
+                                             window.get_allocated_height());
+  auto context = Cairo::Context::create(surface);
+  gtk_widget_draw(GTK_WIDGET(window.gobj()), context->cobj());
+  surface->write_to_png(path);
+  std::printf("wrote %s\n", path.c_str());
+  return true;
+}
+
+// Walks the pages one timeout at a time, so each is drawn before it is taken.
+class PageCamera {
+ public:
+  PageCamera(Gtk::Window &window, Gtk::Notebook &notebook, std::string folder)
+      : window(window), notebook(notebook), folder(std::move(folder)) {}
+
+  void start() {
+    Glib::signal_timeout().connect_once([this] { show_page(); }, SETTLE_MS);
+  }
+  bool finished() const { return page >= notebook.get_n_pages(); }
+
+ private:
+  void show_page() {
+    notebook.set_current_page(page);
+    Glib::signal_timeout().connect_once([this] { take_page(); }, SETTLE_MS);
+  }
+  void take_page() {
+    Gtk::Widget *child = notebook.get_nth_page(page);
+    save_picture(window, Glib::build_filename(
+                             folder, picture_name(page, notebook.get_tab_label_text(*child))));
+    if (++page < notebook.get_n_pages()) {
+      show_page();
+    } else {
+      window.hide();
+    }
+  }
+
+  Gtk::Window &window;
+  Gtk::Notebook &notebook;
+  std::string folder;
+  int page = 0;
+};
+
+int take_pictures(const Glib::RefPtr<Gtk::Application> &gtk_app, const std::string &folder) {
+  MyApp app(gtk_app);
+  load_app_icons();
+  std::unique_ptr<Gtk::Window> window(create_survey_window(app));
+  auto *notebook = dynamic_cast<Gtk::Notebook *>(find_widget(window.get(), "notebook"));
+  if (!notebook) {
+    std::fprintf(stderr, "screenshot-pages: the window has no notebook\n");
+    return 1;
+  }
+  for (const auto &step : SAMPLE_SURVEY) take_step(window.get(), step);
+  PageCamera camera(*window, *notebook, folder);
+  camera.start();
+  Glib::signal_timeout().connect_once([&window] { window->hide(); }, WATCHDOG_MS);
+  gtk_app->run(*window);
+  if (!camera.finished()) {
+    std::fprintf(stderr, "screenshot-pages: gave up before the last page\n");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: screenshot-pages FOLDER\n");
+    return 2;
+  }
+  std::string folder = argv[1];
+  int gtk_argc = 1;
+  auto gtk_app = Gtk::Application::create(gtk_argc, argv, "org.marola.survey.screenshots",
+                                          Gio::APPLICATION_NON_UNIQUE);
+  gtk_app->register_application();
+  return take_pictures(gtk_app, folder);
+}

@@ -1,0 +1,168 @@
+// The survey file commands: describe, check-survey, survey-name.
+#include <glibmm/optioncontext.h>
+#include <glibmm/optiongroup.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/my-app.h"
+#include "app/report.h"
+#include "app/status.h"
+#include "survey-tool/command.h"
+#include "survey/loaded-survey-name.h"
+#include "survey/survey-catalogue.h"
+#include "survey/survey-file-name.h"
+#include "survey/survey-reader.h"
+#include "ui/survey-info-rules.h"
+
+namespace {
+
+const char *const DATA_HELP =
+    "Without --data the data set is chosen as the program chooses it (the newer of\n"
+    "\"data-files/\" in the working directory and the downloaded copy).";
+
+// Options every survey command takes, and the files it is given.
+struct SurveyOptions {
+  std::string data_dir;
+  bool member_id = false;
+  int year = 0;
+  std::vector<std::string> files;
+};
+
+enum ExtraOption { NO_EXTRA = 0, MEMBER_ID_OPTION = 1, YEAR_OPTION = 2 };
+
+Glib::OptionEntry entry(const char *name, const char *description, const char *arg = nullptr) {
+  Glib::OptionEntry e;
+  e.set_long_name(name);
+  e.set_description(description);
+  if (arg) e.set_arg_description(arg);
+  return e;
+}
+
+// Parses the options; 0 when the command may run, else its exit status.
+int parse(int argc, char **argv, const char *parameters, const char *summary,
+          const char *description, int extras, bool many_files, SurveyOptions &options) {
+  const std::string usage_name = std::string("marola-survey-tool ") + argv[0];
+  Glib::OptionContext context(parameters);
+  context.set_summary(summary);
+  context.set_description(std::string(description) + "\n" + DATA_HELP);
+  Glib::OptionGroup group("main", "");
+  auto data = entry("data", "use the data set in DIR", "DIR");
+  group.add_entry_filename(data, options.data_dir);
+  auto member = entry("member-id", "print the member id before each description");
+  if (extras & MEMBER_ID_OPTION) group.add_entry(member, options.member_id);
+  auto year = entry("year", "take YEAR as the current year", "YEAR");
+  if (extras & YEAR_OPTION) group.add_entry(year, options.year);
+  context.set_main_group(group);
+  try {
+    if (!context.parse(argc, argv)) return 2;
+  } catch (const Glib::Error &e) {
+    std::fprintf(stderr, "%s: %s\n", usage_name.c_str(), e.what().c_str());
+    return 2;
+  }
+  for (int i = 1; i < argc; ++i) options.files.push_back(argv[i]);
+  if (options.files.empty() || (!many_files && options.files.size() != 1)) {
+    std::fprintf(stderr, "Usage: %s %s\n(\"%s --help\" tells more)\n", usage_name.c_str(),
+                 parameters, usage_name.c_str());
+    return 2;
+  }
+  return 0;
+}
+
+// The application object over the chosen data set (a data set that does not
+// load ends the tool, as it ends the program).
+std::unique_ptr<MyApp> make_app(const SurveyOptions &options) {
+  if (options.data_dir.empty()) return std::make_unique<MyApp>(Glib::RefPtr<Gio::Application>());
+  std::string dir = options.data_dir;
+  if (dir.back() != '/') dir += '/';
+  auto app = std::make_unique<MyApp>(Glib::RefPtr<Gio::Application>(), dir);
+  if (app->load_data_set(dir) != STATUS_OK)
+    fatal_error("The data set in %s did not load", dir.c_str());
+  return app;
+}
+
+// The reader's failure text, as loading a survey captures it.
+std::string failure_text() {
+  return capture_error_text("Unknown error (sorry!)", "Unknown exception (sorry!)");
+}
+
+int describe(int argc, char **argv) {
+  SurveyOptions options;
+  if (int status =
+          parse(argc, argv, "FILE...", "Describes saved surveys in one line each.",
+                "Prints, per file, the line the start page and the file dialogs show,\n"
+                "or an empty line for a file that is no readable survey (a \"File scan:\"\n"
+                "line before it says why). With --member-id each line starts with the\n"
+                "member id as a number (-1 for none) and a tab, and the description\n"
+                "leaves the member out.\n"
+                "Exit status: 0 when every file was described, 1 otherwise.",
+                MEMBER_ID_OPTION, true, options))
+    return status;
+  auto app = make_app(options);
+  int result = 0;
+  for (const std::string &path : options.files) {
+    int member_id = -1;
+    const std::string text =
+        describe_survey_file(*app, path, options.member_id ? &member_id : nullptr);
+    if (options.member_id)
+      std::printf("%d\t%s\n", member_id, text.c_str());
+    else
+      std::printf("%s\n", text.c_str());
+    if (text.empty()) result = 1;
+  }
+  return result;
+}
+
+int check_survey(int argc, char **argv) {
+  SurveyOptions options;
+  if (int status = parse(argc, argv, "FILE", "Checks a saved survey as opening it would.",
+                         "Runs the structural checks and the element rules of loading and prints\n"
+                         "\"OK\" or the message that opening the file would show after its path.\n"
+                         "Exit status: 0 for OK, 1 otherwise.",
+                         NO_EXTRA, false, options))
+    return status;
+  auto app = make_app(options);
+  try {
+    read_survey_file(options.files[0], app->contact_email);
+  } catch (...) {
+    std::printf("%s\n", failure_text().c_str());
+    return 1;
+  }
+  std::printf("OK\n");
+  return 0;
+}
+
+int survey_name(int argc, char **argv) {
+  SurveyOptions options;
+  if (int status =
+          parse(argc, argv, "FILE", "Prints the name saving a saved survey would choose.",
+                "The base name, without folder, counter and extension, that the program\n"
+                "gives the survey when it is opened and saved again: values its drop-downs\n"
+                "do not offer (a year more than three years back, a dive start the data\n"
+                "set lacks) are unset by then.\n"
+                "Exit status: 0 with the name printed, 1 when the file cannot be opened.",
+                YEAR_OPTION, false, options))
+    return status;
+  auto app = make_app(options);
+  std::vector<SurveyElement> elements;
+  try {
+    elements = read_survey_file(options.files[0], app->contact_email);
+  } catch (...) {
+    std::fprintf(stderr, "%s: %s\n", options.files[0].c_str(), failure_text().c_str());
+    return 1;
+  }
+  const int year = options.year != 0 ? options.year : current_local_year();
+  std::printf("%s\n",
+              survey_file_base_name(name_parts_from_elements(elements, *app, year)).c_str());
+  return 0;
+}
+
+RegisterToolCommands survey_commands({
+    {"describe", "describe saved surveys in one line each", describe},
+    {"check-survey", "check a saved survey as opening it would", check_survey},
+    {"survey-name", "print the file name saving a survey would choose", survey_name},
+});
+
+}  // namespace
