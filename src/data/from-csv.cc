@@ -1,6 +1,6 @@
 #include "data/from-csv.h"
 
-#include <cctype>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdint>
@@ -34,34 +34,34 @@ bool read_whole_file(const std::string &path, std::string &contents) {
   return !failed;
 }
 
-// Most lines are plain ASCII; only the others need the full UTF-8 check.
-bool is_ascii(const char *p, std::size_t length) {
-  const char *end = p + length;
+// Most lines are plain ASCII; only from the first other byte on does the
+// line need the full UTF-8 check. Returns that byte's offset, or `length`.
+std::size_t ascii_prefix(const char *line, std::size_t length) {
+  const char *p = line;
+  const char *end = line + length;
   for (; p + 8 <= end; p += 8) {
     std::uint64_t word;
     std::memcpy(&word, p, 8);
-    if (word & 0x8080808080808080ull) return false;
+    if (word & 0x8080808080808080ull) break;
   }
   for (; p < end; ++p)
-    if (static_cast<unsigned char>(*p) & 0x80) return false;
-  return true;
+    if (static_cast<unsigned char>(*p) & 0x80) break;
+  return p - line;
 }
 
 }  // namespace
 
 int leading_int(const std::string &text) {
   const char *p = text.c_str();
-  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;  // the C locale's white space
   bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
   long long n = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    n = n * 10 + (*p - '0');
-    if (n > static_cast<long long>(INT_MAX) + 1) n = static_cast<long long>(INT_MAX) + 1;
-  }
+  constexpr long long LIMIT = static_cast<long long>(INT_MAX) + 1;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if ((n = n * 10 + (*p - '0')) > LIMIT) n = LIMIT;
   if (negative) n = -n;
-  if (n > INT_MAX) n = INT_MAX;
-  return static_cast<int>(n);
+  return static_cast<int>(n > INT_MAX ? INT_MAX : n);
 }
 
 int FromCSV::read_csv(const std::string &path) {
@@ -72,6 +72,7 @@ int FromCSV::read_csv(const std::string &path) {
   }
   file_name = path;
   line_number = 0;
+  line_count = std::count(contents.begin(), contents.end(), '\n');
   bool have_headings = false;
   std::vector<int> botched;
   CsvRow row;
@@ -92,7 +93,8 @@ int FromCSV::read_csv(const std::string &path) {
     std::size_t length = line_end - p;
     p = next;
     // Text must be valid UTF-8 for the widgets; bad bytes read as U+FFFD.
-    if (!is_ascii(line, length) && !g_utf8_validate(line, length, nullptr)) {
+    std::size_t ascii = ascii_prefix(line, length);
+    if (ascii < length && !g_utf8_validate(line + ascii, length - ascii, nullptr)) {
       char *valid = g_utf8_make_valid(line, length);
       repaired = valid;
       g_free(valid);

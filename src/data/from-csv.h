@@ -41,6 +41,7 @@ class FromCSV {
   std::vector<Glib::ustring> headings;
   std::map<Glib::ustring, int> column_of;
   int line_number = 0;  // of the row being handled
+  std::size_t line_count = 0;  // line feeds in the file: room a table may reserve
 
  private:
   // Column index by required heading, in a fast-to-search form.

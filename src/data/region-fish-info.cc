@@ -122,6 +122,8 @@ void RegionFishInfo::FamilyInfo::insert_staged() {
 }
 
 int RegionFishInfo::SpeciesInfo::handle_headings(const CsvRow &row) {
+  // Species ids mostly run from 1 to the number of rows.
+  owner->species.reserve(owner->species.size() + line_count + 1);
   int status = map_headings(row, SPECIES_HEADINGS);
   spanish = has_heading("spanishname");
   return status;
