@@ -28,8 +28,8 @@ constexpr unsigned SETTLE_MS = 400;
 constexpr unsigned WATCHDOG_MS = 120000;
 
 // One thing a volunteer does: type `value` into an entry, or choose in a
-// drop-down the first item whose label contains `value` (item `fallback`
-// when `value` is empty or no label has it).
+// drop-down the item labelled `value`, else the first whose label contains
+// it, else item `fallback`.
 enum Action { TYPE, CHOOSE };
 struct Step {
   Action action;
@@ -41,15 +41,24 @@ struct Step {
 // A plausible survey, in the order of the form: the location refills the
 // survey types, zones, habitats and species lists.
 const Step SAMPLE_SURVEY[] = {
-    {TYPE, "member_id", "10482", 0}, {TYPE, "last_name", "Okafor", 0},
-    {CHOOSE, "subregion", "CAL", 1}, {CHOOSE, "survey_subtype", "", 1},
-    {CHOOSE, "month", "Aug", 8},     {CHOOSE, "mday", "17", 17},
-    {CHOOSE, "year", "", 1},         {CHOOSE, "dive_start", "9", 3},
-    {TYPE, "zonecode", "", 0},       {TYPE, "surface_temp", "14", 0},
-    {TYPE, "bottom_temp", "11", 0},  {CHOOSE, "temp_units", "C", 1},
-    {TYPE, "bottom_time", "52", 0},  {CHOOSE, "visibility", "", 3},
-    {CHOOSE, "avg_depth", "", 3},    {CHOOSE, "max_depth", "", 4},
-    {CHOOSE, "current", "", 1},      {CHOOSE, "habitat", "", 1},
+    {TYPE, "member_id", "10482", 0},
+    {TYPE, "last_name", "Okafor", 0},
+    {CHOOSE, "subregion", "California", 1},
+    {CHOOSE, "survey_subtype", "Fish and Invertebrate", 1},
+    {CHOOSE, "month", "August", 8},
+    {CHOOSE, "mday", "17", 17},
+    {CHOOSE, "year", "", 1},
+    {CHOOSE, "dive_start", "10am", 3},
+    {TYPE, "zonecode", "43020001", 0},
+    {TYPE, "surface_temp", "20", 0},
+    {TYPE, "bottom_temp", "16", 0},
+    {CHOOSE, "temp_units", "Celsius", 1},
+    {TYPE, "bottom_time", "48", 0},
+    {CHOOSE, "visibility", "25-50 ft", 3},
+    {CHOOSE, "avg_depth", "30-40 ft", 3},
+    {CHOOSE, "max_depth", "50-60 ft", 4},
+    {CHOOSE, "current", "Weak", 1},
+    {CHOOSE, "habitat", "Kelp forest", 1},
 };
 
 std::string widget_id(Gtk::Widget *widget) {
@@ -68,18 +77,21 @@ Gtk::Widget *find_widget(Gtk::Widget *root, const std::string &id) {
 }
 
 int choice_index(Gtk::ComboBox *combo, const Step &step) {
-  auto model = combo->get_model();
   int column = 0;
   if (auto *text_combo = dynamic_cast<Gtk::ComboBoxText *>(combo)) {
     column = text_combo->get_entry_text_column();
   }
-  int index = 0;
-  for (const auto &row : model->children()) {
+  int index = 0, partial = -1;
+  for (const auto &row : combo->get_model()->children()) {
     Glib::ustring label;
     row.get_value(column, label);
-    if (*step.value && label.find(step.value) != Glib::ustring::npos) return index;
+    if (*step.value && label == step.value) return index;
+    if (*step.value && partial < 0 && label.find(step.value) != Glib::ustring::npos) {
+      partial = index;
+    }
     ++index;
   }
+  if (partial >= 0) return partial;
   return step.fallback < index ? step.fallback : index - 1;
 }
 

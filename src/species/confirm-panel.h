@@ -4,7 +4,7 @@
 #include "ui/survey-page.h"
 
 struct ItemVerdict;
-struct SurveyValues;
+struct ValidationValues;
 
 // "Confirmation": the read-only summary that also validates the survey.
 class ConfirmPanel : public SurveyPage {
@@ -45,7 +45,7 @@ private:
   Line look_up_line(const Glib::RefPtr<Gtk::Builder> &builder, const char *item);
   void prepare_summary(SpeciesTreeView &view, Gtk::TreeView *tree,
                        const Glib::RefPtr<Gtk::TreeModelFilter> &filter);
-  SurveyValues gather_values() const;
+  ValidationValues gather_values() const;
   void show_line(const Line &line, const ItemVerdict &verdict);
   void show_summary(int listed, int unlisted);
 };

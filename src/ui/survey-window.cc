@@ -177,8 +177,9 @@ void SurveyWindow::set_icons_and_version() {
 }
 
 void SurveyWindow::record_baselines() {
-  // The document writer is not part of this build yet, so an untouched
-  // survey's baseline is the empty text it leaves in document_text.
+  // An untouched window needs no save prompt.
+  std::string error_text;
+  build_survey_xml(error_text, false);
   survey.saved_text_no_member = survey.document_text;
   survey.saved_text = survey.document_text;
 }

@@ -8,6 +8,7 @@
 #include <gtkmm.h>
 
 #include "species/species-tree-columns.h"
+#include "survey/survey-values.h"
 #include "ui/survey-state.h"
 
 class MyApp;
@@ -41,6 +42,11 @@ public:
   void on_back_clicked();
   void on_next_clicked();
   void on_upload_this(const Glib::ustring &action_name);
+
+  // The survey document from the pages' values into survey.document_text
+  // (survey-window-document.cc).
+  SurveyValues gather_survey_values() const;
+  int build_survey_xml(std::string &error_text, bool without_member);
 
   // Abundance popup item chosen: the code is the choice's abun value.
   void abun_menu(int code);
