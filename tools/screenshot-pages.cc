@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,9 +19,8 @@
 
 #include "app/icons.h"
 #include "app/my-app.h"
-#include "data/region-fish-info.h"
-#include "species/unlisted-panel.h"
-#include "ui/survey-panel1.h"
+#include "data/abundance-choices.h"
+#include "species/species-tree-columns.h"
 #include "ui/survey-window.h"
 
 namespace {
@@ -31,8 +31,8 @@ constexpr unsigned SETTLE_MS = 400;
 constexpr unsigned WATCHDOG_MS = 120000;
 
 // One thing a volunteer does: type `value` into an entry, or choose in a
-// drop-down the first item whose label contains `value` (item `fallback`
-// when `value` is empty or no label has it).
+// drop-down the item labelled `value`, else the first whose label contains
+// it, else item `fallback`.
 enum Action { TYPE, CHOOSE };
 struct Step {
   Action action;
@@ -44,16 +44,46 @@ struct Step {
 // A plausible survey, in the order of the form: the location refills the
 // survey types, zones, habitats and species lists.
 const Step SAMPLE_SURVEY[] = {
-    {TYPE, "member_id", "10482", 0}, {TYPE, "last_name", "Okafor", 0},
-    {CHOOSE, "subregion", "CAL", 1}, {CHOOSE, "survey_subtype", "", 1},
-    {CHOOSE, "month", "Aug", 8},     {CHOOSE, "mday", "17", 17},
-    {CHOOSE, "year", "", 1},         {CHOOSE, "dive_start", "9", 3},
-    {TYPE, "zonecode", "", 0},       {TYPE, "surface_temp", "14", 0},
-    {TYPE, "bottom_temp", "11", 0},  {CHOOSE, "temp_units", "C", 1},
-    {TYPE, "bottom_time", "52", 0},  {CHOOSE, "visibility", "", 3},
-    {CHOOSE, "avg_depth", "", 3},    {CHOOSE, "max_depth", "", 4},
-    {CHOOSE, "current", "", 1},      {CHOOSE, "habitat", "", 1},
+    {TYPE, "member_id", "10482", 0},
+    {TYPE, "last_name", "Okafor", 0},
+    {CHOOSE, "subregion", "California", 1},
+    {CHOOSE, "survey_subtype", "Fish and Invertebrate", 1},
+    {CHOOSE, "month", "August", 8},
+    {CHOOSE, "mday", "17", 17},
+    {CHOOSE, "year", "", 1},
+    {CHOOSE, "dive_start", "10am", 3},
+    {TYPE, "zonecode", "43020001", 0},
+    {TYPE, "surface_temp", "20", 0},
+    {TYPE, "bottom_temp", "16", 0},
+    {CHOOSE, "temp_units", "Celsius", 1},
+    {TYPE, "bottom_time", "48", 0},
+    {CHOOSE, "visibility", "25-50 ft", 3},
+    {CHOOSE, "avg_depth", "30-40 ft", 3},
+    {CHOOSE, "max_depth", "50-60 ft", 4},
+    {CHOOSE, "current", "Weak", 1},
+    {CHOOSE, "habitat", "Kelp forest", 1},
+    {TYPE, "species_search", "Rockfish", 0},
 };
+
+// What the diver saw, by common name, and how many (an abundance label).
+struct Sighting {
+  const char *name;
+  const char *abundance;
+};
+const Sighting SIGHTINGS[] = {
+    {"Garibaldi", "Many"},  {"Blacksmith", "Abundant"},         {"Kelp Bass", "Few"},
+    {"Señorita", "Many"},   {"California Sheephead", "Single"}, {"Opaleye", "Few"},
+    {"Halfmoon", "Single"},
+};
+
+// The code of the first choice whose label begins with `label`; 0 (not
+// marked) when there is none.
+int abundance_code(const std::vector<AbundanceChoice> &choices, const char *label) {
+  for (const auto &choice : choices) {
+    if (choice.label.compare(0, std::strlen(label), label) == 0) return choice.abun;
+  }
+  return 0;
+}
 
 std::string widget_id(Gtk::Widget *widget) {
   const char *name = gtk_buildable_get_name(GTK_BUILDABLE(widget->gobj()));
@@ -71,18 +101,21 @@ Gtk::Widget *find_widget(Gtk::Widget *root, const std::string &id) {
 }
 
 int choice_index(Gtk::ComboBox *combo, const Step &step) {
-  auto model = combo->get_model();
   int column = 0;
   if (auto *text_combo = dynamic_cast<Gtk::ComboBoxText *>(combo)) {
     column = text_combo->get_entry_text_column();
   }
-  int index = 0;
-  for (const auto &row : model->children()) {
+  int index = 0, partial = -1;
+  for (const auto &row : combo->get_model()->children()) {
     Glib::ustring label;
     row.get_value(column, label);
-    if (*step.value && label.find(step.value) != Glib::ustring::npos) return index;
+    if (*step.value && label == step.value) return index;
+    if (*step.value && partial < 0 && label.find(step.value) != Glib::ustring::npos) {
+      partial = index;
+    }
     ++index;
   }
+  if (partial >= 0) return partial;
   return step.fallback < index ? step.fallback : index - 1;
 }
 
@@ -98,31 +131,28 @@ void take_step(Gtk::Widget *root, const Step &step) {
   }
 }
 
-// A complete zone of the region, and a few species marked through the
-// window's own popup handler, so the species and confirmation pages show
-// something; a search fills the unlisted page.
-void finish_sample_survey(SurveyWindow &window) {
-  const RegionFishInfo *fish = window.survey.region_fish;
-  if (!fish) return;
-  for (int zone : fish->zone_ids) {
-    if (zone > 9999999) {
-      window.location_page->zonecode_entry->set_text(std::to_string(zone));
-      break;
+// Marks each sighting on the listed page through the abundance popup's
+// handler, and opens the families that hold them.
+void mark_sightings(SurveyWindow &window) {
+  const auto *choices = window.survey.subtype_choices;
+  auto *tree = dynamic_cast<Gtk::TreeView *>(find_widget(&window, "species_tree"));
+  if (!choices || choices->empty() || !tree || !tree->get_model()) return;
+  const SpeciesTreeColumns &columns = window.species_columns;
+  auto model = tree->get_model();
+  Gtk::TreeModel::Path first_family;
+  for (const auto &family : model->children()) {
+    for (const auto &species : family.children()) {
+      Glib::ustring name = species[columns.common_name_markup];
+      for (const auto &sighting : SIGHTINGS) {
+        if (name != sighting.name) continue;
+        window.abundance_target_species = species[columns.species_id];
+        window.abun_menu(abundance_code(*choices, sighting.abundance));
+        tree->expand_row(model->get_path(family), false);
+        if (!first_family) first_family = model->get_path(family);
+      }
     }
   }
-  int marked = 0;
-  for (const auto &store : {window.listed_store, window.unlisted_store}) {
-    int in_store = 0;
-    store->foreach_iter([&](const Gtk::TreeModel::iterator &it) {
-      const int id = (*it)[window.species_columns.species_id];
-      const bool listed = (*it)[window.species_columns.is_listed];
-      if (id < 0 || (store == window.unlisted_store && listed)) return false;
-      window.abundance_target_species = id;
-      window.abun_menu(1 + marked++ % 3);
-      return ++in_store == (store == window.listed_store ? 4 : 2);
-    });
-  }
-  window.unlisted_page->species_search->set_text("blue");
+  if (first_family) tree->scroll_to_row(first_family, 0.0);
 }
 
 // "Survey Info Part 1" on tab 2 becomes "3-survey-info-part-1.png".
@@ -187,14 +217,14 @@ class PageCamera {
 int take_pictures(const Glib::RefPtr<Gtk::Application> &gtk_app, const std::string &folder) {
   MyApp app(gtk_app);
   load_app_icons();
-  std::unique_ptr<Gtk::Window> window(create_survey_window(app));
+  std::unique_ptr<SurveyWindow> window(create_survey_window(app));
   auto *notebook = dynamic_cast<Gtk::Notebook *>(find_widget(window.get(), "notebook"));
   if (!notebook) {
     std::fprintf(stderr, "screenshot-pages: the window has no notebook\n");
     return 1;
   }
   for (const auto &step : SAMPLE_SURVEY) take_step(window.get(), step);
-  finish_sample_survey(*static_cast<SurveyWindow *>(window.get()));
+  mark_sightings(*window);
   PageCamera camera(*window, *notebook, folder);
   camera.start();
   Glib::signal_timeout().connect_once([&window] { window->hide(); }, WATCHDOG_MS);

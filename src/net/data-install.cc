@@ -152,7 +152,11 @@ int download_and_install(HttpClient &client, const std::string &archive_url,
 
   std::string command = unpack_command_line(archive, staging.dir);
   debug_printf(0, "About to run: %s\n", command.c_str());
-  UnpackResult unpacked = unpack_archive(archive, staging.dir);
+  UnpackResult unpacked;
+  {
+    BusyScope busy(client);
+    unpacked = unpack_archive(archive, staging.dir);
+  }
   if (unpacked.status != 0)
     return report_install_failure(support_email, command, unpacked.output, unpacked.status);
 

@@ -40,7 +40,7 @@ bool valid_http_address(const std::string &url) {
 }
 
 // Runs the message and copies out everything the callers read.
-HttpResponse send(SoupSession *session, SoupMessage *message) {
+HttpResponse run_message(SoupSession *session, SoupMessage *message) {
   HttpResponse response;
   response.status = static_cast<int>(soup_session_send_message(session, message));
   if (response.status >= 100) {
@@ -85,7 +85,7 @@ HttpClient::~HttpClient() {
 
 HttpResponse HttpClient::get(const std::string &url) {
   if (!valid_http_address(url)) return malformed();
-  return send(session_, soup_message_new(SOUP_METHOD_GET, url.c_str()));
+  return send(soup_message_new(SOUP_METHOD_GET, url.c_str()));
 }
 
 HttpResponse HttpClient::post_file(const std::string &url, const std::string &field,
@@ -100,5 +100,10 @@ HttpResponse HttpClient::post_file(const std::string &url, const std::string &fi
   soup_buffer_free(buffer);
   SoupMessage *message = soup_form_request_new_from_multipart(url.c_str(), multipart);
   soup_multipart_free(multipart);
-  return send(session_, message);
+  return send(message);
+}
+
+HttpResponse HttpClient::send(void *message) {
+  BusyScope busy(*this);
+  return run_message(session_, static_cast<SoupMessage *>(message));
 }

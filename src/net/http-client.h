@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,6 +36,13 @@ class HttpClient {
   HttpClient(const HttpClient &) = delete;
   HttpClient &operator=(const HttpClient &) = delete;
 
+  // Called with true before the client blocks (a request, or unpacking for
+  // it) and with false after, so a window can show that it is busy.
+  void set_busy_hook(std::function<void(bool)> hook) { busy_hook_ = std::move(hook); }
+  void set_busy(bool busy) const {
+    if (busy_hook_) busy_hook_(busy);
+  }
+
   HttpResponse get(const std::string &url);
   // POSTs a multipart/form-data body holding one file part.
   HttpResponse post_file(const std::string &url, const std::string &field,
@@ -42,5 +50,20 @@ class HttpClient {
                          const std::string &contents);
 
  private:
+  HttpResponse send(void *message);
+
   SoupSession *session_;
+  std::function<void(bool)> busy_hook_;
+};
+
+// Marks the client busy for the life of the object.
+class BusyScope {
+ public:
+  explicit BusyScope(const HttpClient &client) : client_(client) { client_.set_busy(true); }
+  ~BusyScope() { client_.set_busy(false); }
+  BusyScope(const BusyScope &) = delete;
+  BusyScope &operator=(const BusyScope &) = delete;
+
+ private:
+  const HttpClient &client_;
 };

@@ -105,12 +105,12 @@ std::string trimmed(const Gtk::Entry *entry) { return trim_blanks(entry->get_tex
 
 }  // namespace
 
-SurveyValues ConfirmPanel::gather_values() const {
+ValidationValues ConfirmPanel::gather_values() const {
   const SurveyState &survey = window->survey;
   const MemberPanel *member = window->member_page;
   const SurveyPanel1 *location = window->location_page;
   const SurveyPanel2 *conditions = window->conditions_page;
-  SurveyValues v;
+  ValidationValues v;
   v.member_id = trimmed(member->member_id_entry);
   v.last_name = trimmed(member->last_name_entry);
   v.survey_type = location->survey_subtype_box->active_label();
@@ -159,7 +159,7 @@ void ConfirmPanel::show_line(const Line &line, const ItemVerdict &verdict) {
 }
 
 void ConfirmPanel::validate_survey() {
-  const SurveyValues values = gather_values();
+  const ValidationValues values = gather_values();
   const DataParams *params = app->data_params;
   const SurveyVerdict verdict = validate_survey_values(
       values, [params](const std::string &name) { return params ? params->param(name) : 0; },

@@ -23,7 +23,7 @@ ItemVerdict bad(const Glib::ustring &value) { return {true, in_red(value), false
 
 class Checker {
  public:
-  Checker(const SurveyValues &v, const ParamLookup &param, std::time_t now)
+  Checker(const ValidationValues &v, const ParamLookup &param, std::time_t now)
       : v_(v), param_(param), now_(now) {}
 
   SurveyVerdict run();
@@ -47,7 +47,7 @@ class Checker {
   void check_species();
   void finish();
 
-  const SurveyValues &v_;
+  const ValidationValues &v_;
   const ParamLookup &param_;
   std::time_t now_;
   bool valid_ = true;
@@ -231,7 +231,7 @@ std::string trim_blanks(const std::string &text) {
   return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-SurveyVerdict validate_survey_values(const SurveyValues &values, const ParamLookup &param,
+SurveyVerdict validate_survey_values(const ValidationValues &values, const ParamLookup &param,
                                      std::time_t now) {
   return Checker(values, param, now).run();
 }

@@ -23,7 +23,7 @@ std::string trim_blanks(const std::string &text);
 int leading_integer(const std::string &text);
 
 // Everything the confirmation page reads from the other pages, as plain values.
-struct SurveyValues {
+struct ValidationValues {
   std::string member_id;   // trimmed
   std::string last_name;   // trimmed
   std::string survey_type; // label; empty when none
@@ -64,7 +64,7 @@ struct SurveyVerdict {
 using ParamLookup = std::function<int(const std::string &name)>;
 
 // Checks every item at once. `now` is the time a date may not lie beyond.
-SurveyVerdict validate_survey_values(const SurveyValues &values, const ParamLookup &param,
+SurveyVerdict validate_survey_values(const ValidationValues &values, const ParamLookup &param,
                                      std::time_t now);
 
 // Empty text when the date exists and is not later than now; otherwise the reason.

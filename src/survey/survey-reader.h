@@ -50,12 +50,14 @@ struct SurveyElement {
   std::vector<std::pair<int, int>> species;
 };
 
-// Reads the children of a checked `survey` element in document order. The
-// debug lines of loading ("loading subregion", "loading: species id") belong
-// to whoever applies the elements. Throws
+// Reads the children of a checked `survey` element in document order. Throws
 // a Glib::ustring message for an unknown tag, a foreign node in `ids`, an
-// invalid species, or a survey type that comes before its subregion.
-// Nothing is applied anywhere, so a file that fails changes nothing.
+// invalid species, or a survey type that comes before its subregion (or
+// after an empty one): that survey cannot be set up, and refusing the file
+// keeps the program, and any survey open in it, alive.
+// Nothing is applied anywhere, so a file that fails changes nothing; the
+// debug lines of loading ("loading subregion", "loading: species id") belong
+// to whoever applies the elements.
 std::vector<SurveyElement> read_survey_elements(const xmlpp::Element *survey);
 
 // Parses the file, runs the structural checks and reads its elements; throws

@@ -8,6 +8,7 @@
 #include <gtkmm.h>
 
 #include "species/species-tree-columns.h"
+#include "survey/survey-values.h"
 #include "ui/survey-state.h"
 
 class MyApp;
@@ -19,6 +20,7 @@ class ListedPanel;
 class UnlistedPanel;
 class ConfirmPanel;
 class SurveyPage;
+class HttpClient;
 struct SpeciesListEntry;
 
 // The document window: one survey on seven notebook pages.  Operations of
@@ -41,6 +43,24 @@ public:
   void on_back_clicked();
   void on_next_clicked();
   void on_upload_this(const Glib::ustring &action_name);
+
+  // Uploads, the update check and the data update (net/survey-window-upload.cc).
+  int upload_survey_file(const std::string &path);
+  int upload_and_report(const std::string &path);
+  void on_upload_clicked();
+  void upload_all_ready();
+  int upload_surveys(const std::vector<std::string> &paths);
+  int check_for_updates(int choice);
+  int download_and_install_data(HttpClient &client, const std::string &address);
+  void rebuild_on_new_data();
+  int save_ready_silently();
+  void save_ready_if_changed();
+  void refresh_surveys();
+
+  // The survey document from the pages' values into survey.document_text
+  // (survey-window-document.cc).
+  SurveyValues gather_survey_values() const;
+  int build_survey_xml(std::string &error_text, bool without_member);
 
   // Abundance popup item chosen: the code is the choice's abun value.
   void abun_menu(int code);

@@ -190,15 +190,27 @@ class SpeciesPages : public testing::Test {
     }
     return out;
   }
+  // The popup maps once the X server has answered, which takes longer on a
+  // busy machine than one turn of the main loop.
+  Gtk::Menu *wait_for_popup() {
+    for (int tries = 0; tries < 300; ++tries) {
+      settle();
+      if (Gtk::Menu *menu = open_popup()) return menu;
+      g_usleep(10000);
+    }
+    return nullptr;
+  }
   // Chooses an item of the open popup as a user would.
   void choose(const std::string &label) {
-    Gtk::Menu *menu = open_popup();
+    Gtk::Menu *menu = wait_for_popup();
     ASSERT_NE(menu, nullptr) << "no popup for " << label;
     for (Gtk::Widget *child : menu->get_children()) {
       auto *item = static_cast<Gtk::MenuItem *>(child);
       if (item->get_label() != label) continue;
       item->activate();
       menu->popdown();
+      // The next popup's grab fails while the X server still holds this one.
+      gdk_display_sync(gdk_display_get_default());
       settle();
       return;
     }

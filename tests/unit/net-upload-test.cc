@@ -268,3 +268,17 @@ TEST(UploadEachAlone, FailureWithNothingLeftAsksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HttpClientBusy, EveryRequestIsMarkedBusyWhileItBlocks) {
+  SurveyServer server;
+  HttpClient client(false);
+  std::vector<bool> calls;
+  client.set_busy_hook([&calls](bool busy) { calls.push_back(busy); });
+  client.get(server.version_url() + "windows");
+  client.post_file(server.upload_url(), "survey-file", "a.MAROLA-Survey", "application/xml", "x");
+  EXPECT_EQ((std::vector<bool>{true, false, true, false}), calls);
+}
+
+}  // namespace

@@ -37,8 +37,8 @@ int param(const std::string &name) {
   return it == PARAMS.end() ? 0 : it->second;
 }
 
-SurveyValues complete_survey() {
-  SurveyValues v;
+ValidationValues complete_survey() {
+  ValidationValues v;
   v.member_id = "12345";
   v.last_name = "Diver";
   v.survey_type = "Fish, Roving Diver";
@@ -64,7 +64,7 @@ SurveyValues complete_survey() {
   return v;
 }
 
-SurveyVerdict check(const SurveyValues &v) { return validate_survey_values(v, param, NOW); }
+SurveyVerdict check(const ValidationValues &v) { return validate_survey_values(v, param, NOW); }
 
 TEST(Validation, ACompleteSurveyPassesAndShowsItsValues) {
   const SurveyVerdict r = check(complete_survey());
@@ -89,7 +89,7 @@ TEST(Validation, ACompleteSurveyPassesAndShowsItsValues) {
 
 struct FailureCase {
   const char *name;
-  std::function<void(SurveyValues &)> change;
+  std::function<void(ValidationValues &)> change;
   ItemVerdict SurveyVerdict::*item;
   std::string value;
 };
@@ -98,7 +98,7 @@ class ValidationFailures : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(ValidationFailures, MarksTheItemInRedWithItsReason) {
   const FailureCase &c = GetParam();
-  SurveyValues v = complete_survey();
+  ValidationValues v = complete_survey();
   c.change(v);
   const SurveyVerdict r = check(v);
   EXPECT_FALSE(r.valid);
@@ -111,64 +111,64 @@ TEST_P(ValidationFailures, MarksTheItemInRedWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ValidationFailures,
     testing::Values(
-        FailureCase{"MemberId", [](SurveyValues &v) { v.member_id = trim_blanks("   "); },
+        FailureCase{"MemberId", [](ValidationValues &v) { v.member_id = trim_blanks("   "); },
                     &SurveyVerdict::member_id, red("Required")},
-        FailureCase{"LastName", [](SurveyValues &v) { v.last_name = ""; },
+        FailureCase{"LastName", [](ValidationValues &v) { v.last_name = ""; },
                     &SurveyVerdict::last_name, red("Required")},
         FailureCase{"SurveyTypeGone",
-                    [](SurveyValues &v) { v.survey_type = "Old type (No longer available)"; },
+                    [](ValidationValues &v) { v.survey_type = "Old type (No longer available)"; },
                     &SurveyVerdict::survey_type, red("Old type (No longer available)")},
-        FailureCase{"DateNotChosen", [](SurveyValues &v) { v.month = 0; },
+        FailureCase{"DateNotChosen", [](ValidationValues &v) { v.month = 0; },
                     &SurveyVerdict::survey_date, red("Required")},
         FailureCase{"FebruaryCommonYear",
-                    [](SurveyValues &v) { v.year = 2019, v.month = 2, v.mday = 29; },
+                    [](ValidationValues &v) { v.year = 2019, v.month = 2, v.mday = 29; },
                     &SurveyVerdict::survey_date, red("2019-02-29      Invalid date")},
-        FailureCase{"ThirtyFirstApril", [](SurveyValues &v) { v.month = 4, v.mday = 31; },
+        FailureCase{"ThirtyFirstApril", [](ValidationValues &v) { v.month = 4, v.mday = 31; },
                     &SurveyVerdict::survey_date, red("2024-04-31      Invalid date")},
-        FailureCase{"Tomorrow", [](SurveyValues &v) { v.month = 6, v.mday = 16; },
+        FailureCase{"Tomorrow", [](ValidationValues &v) { v.month = 6, v.mday = 16; },
                     &SurveyVerdict::survey_date, red("2024-06-16      Date is in the future")},
-        FailureCase{"DiveStart", [](SurveyValues &v) { v.dive_start = ""; },
+        FailureCase{"DiveStart", [](ValidationValues &v) { v.dive_start = ""; },
                     &SurveyVerdict::dive_start, red("Required")},
-        FailureCase{"ZoneEmpty", [](SurveyValues &v) { v.zone_code = "", v.zone_name = ""; },
+        FailureCase{"ZoneEmpty", [](ValidationValues &v) { v.zone_code = "", v.zone_name = ""; },
                     &SurveyVerdict::zone_code, red("Required")},
-        FailureCase{"ZoneSevenDigits", [](SurveyValues &v) { v.zone_code = "3401000"; },
+        FailureCase{"ZoneSevenDigits", [](ValidationValues &v) { v.zone_code = "3401000"; },
                     &SurveyVerdict::zone_code, red("3401000   Incomplete zone")},
-        FailureCase{"ZoneUnknown", [](SurveyValues &v) { v.zone_name = ""; },
+        FailureCase{"ZoneUnknown", [](ValidationValues &v) { v.zone_name = ""; },
                     &SurveyVerdict::zone_code, red("34010001")},
-        FailureCase{"SurfaceTooCold", [](SurveyValues &v) { v.surface_temp = "20"; },
+        FailureCase{"SurfaceTooCold", [](ValidationValues &v) { v.surface_temp = "20"; },
                     &SurveyVerdict::surface_temp,
                     red("20F      Temperature must be between 40F and 100F")},
         FailureCase{"BottomCelsius",
-                    [](SurveyValues &v) {
+                    [](ValidationValues &v) {
                       v.temp_units = "Celsius", v.surface_temp = "20", v.bottom_temp = "78";
                     },
                     &SurveyVerdict::bottom_temp,
                     red("78C      Temperature must be between 5C and 38C")},
-        FailureCase{"BottomTimeEmpty", [](SurveyValues &v) { v.bottom_time = ""; },
+        FailureCase{"BottomTimeEmpty", [](ValidationValues &v) { v.bottom_time = ""; },
                     &SurveyVerdict::bottom_time, red("Required")},
-        FailureCase{"BottomTimeShort", [](SurveyValues &v) { v.bottom_time = "5"; },
+        FailureCase{"BottomTimeShort", [](ValidationValues &v) { v.bottom_time = "5"; },
                     &SurveyVerdict::bottom_time, red("5 minutes")},
-        FailureCase{"BottomTimeLong", [](SurveyValues &v) { v.bottom_time = "121"; },
+        FailureCase{"BottomTimeLong", [](ValidationValues &v) { v.bottom_time = "121"; },
                     &SurveyVerdict::bottom_time, red("121 minutes")},
-        FailureCase{"Visibility", [](SurveyValues &v) { v.visibility = ""; },
+        FailureCase{"Visibility", [](ValidationValues &v) { v.visibility = ""; },
                     &SurveyVerdict::visibility, red("Required")},
-        FailureCase{"AvgDepth", [](SurveyValues &v) { v.avg_depth = "", v.avg_depth_id = -1; },
+        FailureCase{"AvgDepth", [](ValidationValues &v) { v.avg_depth = "", v.avg_depth_id = -1; },
                     &SurveyVerdict::avg_depth, red("Required")},
-        FailureCase{"MaxDepth", [](SurveyValues &v) { v.max_depth = "", v.max_depth_id = -1; },
+        FailureCase{"MaxDepth", [](ValidationValues &v) { v.max_depth = "", v.max_depth_id = -1; },
                     &SurveyVerdict::max_depth, red("Required")},
         FailureCase{
-            "DepthOrder", [](SurveyValues &v) { v.max_depth = "0-5 m", v.max_depth_id = 1; },
+            "DepthOrder", [](ValidationValues &v) { v.max_depth = "0-5 m", v.max_depth_id = 1; },
             &SurveyVerdict::max_depth, "0-5 m " + red(" Must be no less than Average Depth")},
-        FailureCase{"Current", [](SurveyValues &v) { v.current = ""; }, &SurveyVerdict::current,
+        FailureCase{"Current", [](ValidationValues &v) { v.current = ""; }, &SurveyVerdict::current,
                     red("Required")},
-        FailureCase{"HabitatPlease", [](SurveyValues &v) { v.habitat = "(please choose)"; },
+        FailureCase{"HabitatPlease", [](ValidationValues &v) { v.habitat = "(please choose)"; },
                     &SurveyVerdict::habitat, red("Required")},
-        FailureCase{"NoSpecies", [](SurveyValues &v) { v.listed_count = v.unlisted_count = 0; },
+        FailureCase{"NoSpecies", [](ValidationValues &v) { v.listed_count = v.unlisted_count = 0; },
                     &SurveyVerdict::total_species, red("0")}),
     [](const testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
 
 TEST(Validation, EveryProblemIsShownAtOnce) {
-  const SurveyVerdict r = check(SurveyValues{});
+  const SurveyVerdict r = check(ValidationValues{});
   EXPECT_FALSE(r.valid);
   for (const ItemVerdict *item :
        {&r.member_id, &r.last_name, &r.survey_date, &r.dive_start, &r.zone_code, &r.bottom_time,
@@ -194,7 +194,7 @@ TEST(Validation, DatesAroundLeapDaysAndToday) {
 }
 
 TEST(Validation, TemperatureReadingAndParameters) {
-  SurveyValues v = complete_survey();
+  ValidationValues v = complete_survey();
   v.temp_units = "Celsius";
   v.surface_temp = "20";
   v.bottom_temp = "-3";
@@ -225,7 +225,7 @@ TEST(Validation, TemperatureReadingAndParameters) {
 }
 
 TEST(Validation, UnusualBottomTimeAsksForConfirmation) {
-  SurveyValues v = complete_survey();
+  ValidationValues v = complete_survey();
   v.bottom_time = "5";
   SurveyVerdict r = check(v);
   EXPECT_FALSE(r.valid);
@@ -248,7 +248,7 @@ TEST(Validation, UnusualBottomTimeAsksForConfirmation) {
 }
 
 TEST(Validation, SpeciesOnlySurveyLeavesConditionsOptionalButChecksDepthOrder) {
-  SurveyValues v = complete_survey();
+  ValidationValues v = complete_survey();
   v.type_has_abundance = false;
   v.visibility = v.current = v.habitat = v.avg_depth = v.max_depth = "";
   v.avg_depth_id = v.max_depth_id = -1;
@@ -268,7 +268,7 @@ TEST(Validation, SpeciesOnlySurveyLeavesConditionsOptionalButChecksDepthOrder) {
 }
 
 TEST(Validation, OutsideTextShowsAsWritten) {
-  SurveyValues v = complete_survey();
+  ValidationValues v = complete_survey();
   v.last_name = "O'Neil <&>";
   v.zone_name = "Bar & Grill";
   const SurveyVerdict r = check(v);

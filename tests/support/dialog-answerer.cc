@@ -1,0 +1,124 @@
+#include "dialog-answerer.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string without_underscores(std::string label) {
+  label.erase(std::remove(label.begin(), label.end(), '_'), label.end());
+  return label;
+}
+
+void collect(GtkWidget *widget, GtkDialog *dialog, std::vector<std::string> &labels,
+             std::vector<std::pair<std::string, int>> &buttons) {
+  if (GTK_IS_BUTTON(widget)) {
+    int response = gtk_dialog_get_response_for_widget(dialog, widget);
+    const char *label = gtk_button_get_label(GTK_BUTTON(widget));
+    if (response != GTK_RESPONSE_NONE && gtk_widget_get_visible(widget))
+      buttons.emplace_back(label ? label : "", response);
+    return;
+  }
+  if (GTK_IS_LABEL(widget) && gtk_widget_get_visible(widget)) {
+    labels.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+    return;
+  }
+  if (GTK_IS_CONTAINER(widget)) {
+    GList *children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList *child = children; child; child = child->next)
+      collect(GTK_WIDGET(child->data), dialog, labels, buttons);
+    g_list_free(children);
+  }
+}
+
+std::string joined(const std::vector<std::string> &lines) {
+  std::string text;
+  for (const std::string &line : lines)
+    text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+} // namespace
+
+DialogAnswerer::DialogAnswerer() {
+  timer = Glib::signal_timeout().connect(sigc::mem_fun(*this, &DialogAnswerer::poll), 30);
+}
+
+DialogAnswerer::~DialogAnswerer() {
+  timer.disconnect();
+  EXPECT_TRUE(script.empty()) << script.size() << " scripted dialog answer(s) never used, first "
+                              << (script.empty() ? "" : script.front());
+}
+
+DialogAnswerer &DialogAnswerer::answer(const std::string &button) {
+  script.push_back(button);
+  return *this;
+}
+
+const DialogAnswerer::Seen &DialogAnswerer::last() const {
+  static const Seen none;
+  EXPECT_FALSE(dialogs_seen.empty()) << "no dialog was shown";
+  return dialogs_seen.empty() ? none : dialogs_seen.back();
+}
+
+bool DialogAnswerer::poll() {
+  // A dialog answered in an earlier poll has been hidden or destroyed by its
+  // caller since: run() returns before the loop polls again.  One that is
+  // visible now has been shown (again) and needs an answer.
+  std::vector<GtkDialog *> visible;
+  GList *toplevels = gtk_window_list_toplevels();
+  for (GList *item = toplevels; item; item = item->next)
+    if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+      visible.push_back(GTK_DIALOG(item->data));
+  g_list_free(toplevels);
+  for (GtkDialog *dialog : visible)
+    handle(dialog);
+  return true;
+}
+
+void DialogAnswerer::handle(GtkDialog *dialog) {
+  Seen seen;
+  const char *title = gtk_window_get_title(GTK_WINDOW(dialog));
+  seen.title = title ? title : "";
+  std::vector<std::string> labels;
+  std::vector<std::pair<std::string, int>> buttons;
+  // Buttons may sit in a header bar or action area, so search the whole dialog.
+  collect(GTK_WIDGET(dialog), dialog, labels, buttons);
+  std::set<std::string> unique;
+  for (const auto &button : buttons)
+    if (unique.insert(button.first).second)
+      seen.buttons.push_back(button.first);
+  if (GTK_IS_MESSAGE_DIALOG(dialog)) {
+    gchar *text = nullptr, *secondary = nullptr;
+    g_object_get(dialog, "text", &text, "secondary-text", &secondary, nullptr);
+    seen.text = text ? text : "";
+    seen.secondary_text = secondary ? secondary : "";
+    g_free(text);
+    g_free(secondary);
+  } else {
+    std::vector<std::string> content;
+    std::vector<std::pair<std::string, int>> ignored;
+    collect(gtk_dialog_get_content_area(dialog), dialog, content, ignored);
+    seen.text = joined(content);
+  }
+
+  int response = GTK_RESPONSE_DELETE_EVENT;
+  if (script.empty()) {
+    ADD_FAILURE() << "unscripted dialog \"" << seen.title << "\": " << seen.text;
+  } else {
+    std::string wanted = script.front();
+    script.pop_front();
+    auto match = std::find_if(buttons.begin(), buttons.end(), [&wanted](const auto &button) {
+      return button.first == wanted || without_underscores(button.first) == wanted;
+    });
+    if (match == buttons.end()) {
+      ADD_FAILURE() << "dialog \"" << seen.title << "\" has no button " << wanted;
+    } else {
+      seen.answered = wanted;
+      response = match->second;
+    }
+  }
+  dialogs_seen.push_back(seen);
+  gtk_dialog_response(dialog, response);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// Answers the dialogs that an action opens, the way a user would: by their
+// buttons.
+//
+//   DialogAnswerer dialogs;
+//   dialogs.answer("gtk-cancel");          // script, in the order they come
+//   window->location_page->subregion_box->set_active(1);
+//   ASSERT_EQ(dialogs.seen().size(), 1u);
+//   EXPECT_EQ(dialogs.last().title, "Clear selected species?");
+//
+// While it lives, a timeout polls the toplevels.  It fires inside a dialog's
+// own nested loop (Gtk::Dialog::run), finds the visible dialog, records its
+// title, text and buttons, and clicks the next scripted button.  A button is
+// named by its label as set ("gtk-yes", "_OK") or without underscores
+// ("OK", "Close").  A dialog nobody scripted, or a scripted button the
+// dialog lacks, is a test failure and the dialog is closed, so a test never
+// hangs on it.  Scripted answers left over at destruction fail the test.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <gtkmm.h>
+
+class DialogAnswerer {
+public:
+  struct Seen {
+    std::string title;
+    std::string text;           // message dialogs: the primary text; others: their labels
+    std::string secondary_text; // message dialogs only
+    std::vector<std::string> buttons;
+    std::string answered; // the button clicked; empty when closed as unscripted
+  };
+
+  DialogAnswerer();
+  ~DialogAnswerer();
+  DialogAnswerer(const DialogAnswerer &) = delete;
+  DialogAnswerer &operator=(const DialogAnswerer &) = delete;
+
+  // Queues the button that answers the next dialog.
+  DialogAnswerer &answer(const std::string &button);
+  const std::vector<Seen> &seen() const { return dialogs_seen; }
+  // The last dialog seen; fails the test when there was none.
+  const Seen &last() const;
+
+private:
+  bool poll();
+  void handle(GtkDialog *dialog);
+
+  std::deque<std::string> script;
+  std::vector<Seen> dialogs_seen;
+  sigc::connection timer;
+};

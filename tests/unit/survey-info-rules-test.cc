@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "ui/survey-info-rules.h"
+
+namespace {
+
+TEST(FillOrder, StartsAtTheStartIndexAndWrapsAround) {
+  EXPECT_EQ(fill_order(10, 6), (std::vector<size_t>{6, 7, 8, 9, 0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(fill_order(4, 6), (std::vector<size_t>{0, 1, 2, 3}));
+  EXPECT_EQ(fill_order(3, 0), (std::vector<size_t>{0, 1, 2}));
+  EXPECT_TRUE(fill_order(0, 6).empty());
+}
+
+TEST(DateLists, MonthsDaysAndTheLastFourYears) {
+  IdLabelPairs months = month_choices();
+  ASSERT_EQ(months.size(), 12u);
+  EXPECT_EQ(months[4], (std::pair<int, Glib::ustring>{5, "May"}));
+  EXPECT_EQ(months[11].second, "December");
+  IdLabelPairs days = day_choices();
+  ASSERT_EQ(days.size(), 31u);
+  EXPECT_EQ(days[6], (std::pair<int, Glib::ustring>{7, "7"}));
+  EXPECT_EQ(year_choices(2019),
+            (IdLabelPairs{{2019, "2019"}, {2018, "2018"}, {2017, "2017"}, {2016, "2016"}}));
+}
+
+struct TitleCase {
+  int year, month, mday;
+  const char *dive_start;
+  const char *zone;
+  const char *title;
+};
+
+class SurveyTitleTest : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(SurveyTitleTest, LeavesOutEmptyParts) {
+  const TitleCase &c = GetParam();
+  EXPECT_EQ(survey_title(c.year, c.month, c.mday, c.dive_start, c.zone, "MAROLA Survey"), c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, SurveyTitleTest,
+    ::testing::Values(
+        TitleCase{2019, 7, 4, "9 am", "Whale Cove", "2019-07-04 9 am - Whale Cove - MAROLA Survey"},
+        TitleCase{0, 0, 0, "", "", "MAROLA Survey"},
+        TitleCase{0, 0, 0, "", "Whale Cove", "Whale Cove - MAROLA Survey"},
+        TitleCase{0, 0, 0, "9 am", "", " 9 am - MAROLA Survey"},
+        TitleCase{0, 7, 0, "", "", "0000-07-00 - MAROLA Survey"},
+        TitleCase{2019, 12, 31, "", "Partial Zone: Oregon",
+                  "2019-12-31 - Partial Zone: Oregon - MAROLA Survey"}));
+
+TEST(SpeciesLoss, CountsOnlyMarkedSpeciesAndSaysHowMany) {
+  EXPECT_EQ(count_marked_species({{1, 2}, {4, 0}, {7, 1}, {9, 3}}), 3);
+  EXPECT_EQ(count_marked_species({{4, 0}}), 0);
+  EXPECT_EQ(species_loss_question(3).raw().rfind(
+                "3 species you have selected will be lost if you change the survey region!\n", 0),
+            0u);
+}
+
+TEST(TempUnits, OnlyCMeansCelsius) {
+  EXPECT_EQ(temp_unit_label("C"), "Celsius");
+  for (const char *other : {"F", "", "c", "X"})
+    EXPECT_EQ(temp_unit_label(other), "Fahrenheit") << other;
+}
+
+TEST(HabitatLegend, OneBoldLinePerUsedPosition) {
+  std::vector<Glib::ustring> names = {"", "Kelp", "Reef", "Coral", "Sand"};
+  std::vector<Glib::ustring> descriptions = {"", "Giant kelp", "Boulders & ledges", "Hard", "Open"};
+  EXPECT_EQ(habitat_legend({-1, 1, 2, -1, 4}, names, descriptions),
+            "<b>Kelp</b> Giant kelp\n<b>Reef</b> Boulders &amp; ledges\n<b>Sand</b> Open");
+  EXPECT_EQ(habitat_legend({}, names, descriptions), "");
+  EXPECT_EQ(habitat_legend({9}, names, descriptions), "<b></b> ");
+}
+
+} // namespace
