@@ -46,16 +46,11 @@ public:
 private:
   Line look_up_line(const Glib::RefPtr<Gtk::Builder> &builder, const char *item);
   void prepare_summary(SpeciesTreeView &view, Gtk::TreeView *tree,
-<<<<<<< HEAD
                        const Glib::RefPtr<Gtk::TreeStore> &store,
                        GtkTreeModelFilterVisibleFunc rule);
   static gboolean listed_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
   static gboolean unlisted_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
-  SurveyValues gather_values() const;
-=======
-                       const Glib::RefPtr<Gtk::TreeModelFilter> &filter);
   ValidationValues gather_values() const;
->>>>>>> main
   void show_line(const Line &line, const ItemVerdict &verdict);
   void show_summary(int listed, int unlisted);
 };
