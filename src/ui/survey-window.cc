@@ -23,34 +23,35 @@ namespace {
 
 const char *const LAYOUT_FILE = "resources/survey-ui.glade";
 
-// Toolkit messages quote the layout's own tags; they must show as written.
-const char *escaped(const Glib::ustring &text) {
-  static std::string kept;
-  kept = Glib::Markup::escape_text(text);
-  return kept.c_str();
+// The message for a layout that cannot be read.  Toolkit texts may quote the
+// layout's own tags, so they are escaped to show as written.
+std::string layout_failure(const char *kind, const Glib::ustring &text) {
+  if (text.empty())
+    return format_message("Unknown error loading %s", LAYOUT_FILE);
+  return format_message("%s loading %s: %s", kind, LAYOUT_FILE,
+                        Glib::Markup::escape_text(text).c_str());
 }
 
 Glib::RefPtr<Gtk::Builder> load_layout() {
   auto builder = Gtk::Builder::create();
+  std::string failure;
   try {
     builder->add_from_file(LAYOUT_FILE);
   } catch (const Glib::FileError &e) {
-    fatal_error("FileError loading %s: %s", LAYOUT_FILE, escaped(e.what()));
+    failure = layout_failure("FileError", e.what());
   } catch (const Glib::MarkupError &e) {
-    fatal_error("MarkupError loading %s: %s", LAYOUT_FILE, escaped(e.what()));
+    failure = layout_failure("MarkupError", e.what());
   } catch (const Gtk::BuilderError &e) {
-    fatal_error("BuilderError loading %s: %s", LAYOUT_FILE, escaped(e.what()));
+    failure = layout_failure("BuilderError", e.what());
   } catch (const Glib::Exception &e) {
-    if (e.what().empty())
-      fatal_error("Unknown error loading %s", LAYOUT_FILE);
-    fatal_error("Unexpected error loading %s: %s", LAYOUT_FILE, escaped(e.what()));
+    failure = layout_failure("Unexpected error", e.what());
   } catch (const std::exception &e) {
-    if (!*e.what())
-      fatal_error("Unknown error loading %s", LAYOUT_FILE);
-    fatal_error("Unexpected error loading %s: %s", LAYOUT_FILE, escaped(e.what()));
+    failure = layout_failure("Unexpected error", e.what());
   } catch (...) {
-    fatal_error("Unknown error loading %s", LAYOUT_FILE);
+    failure = layout_failure("", "");
   }
+  if (!failure.empty())
+    fatal_error("%s", failure.c_str());
   return builder;
 }
 
