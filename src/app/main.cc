@@ -6,23 +6,13 @@
 
 #include <gtkmm/application.h>
 
-#include "app/debug.h"
+#include "app/debug-option.h"
 #include "app/gtk-presenter.h"
 #include "app/icons.h"
 #include "app/my-app.h"
 #include "ui/survey-window.h"
 
 namespace {
-
-// "-d" followed by a number, as the first argument only, sets the debug level
-// and is removed so that the toolkit never sees it.
-void take_debug_option(int &argc, char **argv) {
-  if (argc < 2 || std::strncmp(argv[1], "-d", 2) != 0) return;
-  debug_level = std::atoi(argv[1] + 2);
-  std::printf("Debug level %d\n", debug_level);
-  for (int i = 1; i < argc; ++i) argv[i] = argv[i + 1];
-  --argc;
-}
 
 bool register_app(const Glib::RefPtr<Gtk::Application> &app) {
   try {

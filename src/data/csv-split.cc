@@ -4,27 +4,56 @@ namespace {
 
 inline bool ends_unquoted(char c) { return c == ',' || c == '\r'; }
 
+// Bytes that end a run of literal characters in an unquoted value.
+struct UnquotedStops {
+  bool stop[256] = {};
+  UnquotedStops() { stop[44] = stop[13] = stop[92] = true; }  // , CR backslash
+};
+const UnquotedStops UNQUOTED_STOPS;
+
+// 1 for a comma, 2 for the bytes only the full rules handle (quote, CR, backslash).
+struct PlainClasses {
+  unsigned char of[256] = {};
+  PlainClasses() {
+    of[44] = 1;
+    of[34] = of[13] = of[92] = 2;
+  }
+};
+const PlainClasses PLAIN;
+
+// Most lines hold neither quotes, backslashes nor carriage returns; they are
+// split at their commas in one pass. Returns false, having done nothing
+// that counts, for any other line.
+bool split_plain_line(const char *p, const char *end, std::vector<std::string> &values,
+                      std::size_t &count) {
+  const char *start = p;
+  for (; p < end; ++p) {
+    unsigned char kind = PLAIN.of[static_cast<unsigned char>(*p)];
+    if (kind == 0) continue;
+    if (kind == 2) return false;
+    if (count == values.size()) values.emplace_back();
+    values[count++].assign(start, p);
+    start = p + 1;
+  }
+  if (count == values.size()) values.emplace_back();
+  values[count++].assign(start, end);
+  return true;
+}
+
 // Reads an unquoted value starting at `p`; returns where it stopped.
 const char *read_unquoted(const char *p, const char *end, std::string &out) {
-  const char *run = p;
-  while (p < end) {
-    char c = *p;
-    if (ends_unquoted(c)) break;
-    if (c == '\\') {
-      out.append(run, p);
-      if (p + 1 == end) {  // a final backslash stays
-        out.push_back('\\');
-        return end;
-      }
-      out.push_back(p[1]);
-      p += 2;
-      run = p;
-      continue;
+  for (;;) {
+    const char *run = p;
+    while (p < end && !UNQUOTED_STOPS.stop[static_cast<unsigned char>(*p)]) ++p;
+    out.append(run, p);
+    if (p == end || *p != '\\') return p;
+    if (p + 1 == end) {  // a final backslash stays
+      out.push_back('\\');
+      return end;
     }
-    ++p;
+    out.push_back(p[1]);
+    p += 2;
   }
-  out.append(run, p);
-  return p;
 }
 
 // Reads a quoted value whose opening quote is at `p`; returns where it stopped.
@@ -82,6 +111,11 @@ void split_csv_line(const char *line, std::size_t length, std::vector<std::strin
   const char *p = line;
   const char *end = line + length;
   std::size_t count = 0;
+  if (length > 0 && split_plain_line(p, end, values, count)) {
+    values.resize(count);
+    return;
+  }
+  count = 0;
   while (p < end) {
     char c = *p;
     if (c == '\r') {

@@ -14,8 +14,9 @@ int DataDefs::handle_headings(const CsvRow &row) { return map_headings(row, REQU
 
 int DataDefs::handle_row(const CsvRow &row) {
   bool end_of_data = row.empty();
-  Glib::ustring group_name = end_of_data ? Glib::ustring() : value(row, "group");
-  if (end_of_data || group_name.raw() != current_group.raw()) {
+  static const std::string no_group;
+  const std::string &group_name = end_of_data ? no_group : value(row, "group");
+  if (end_of_data || group_name != current_group.raw()) {
     if (!current_group.empty()) {
       ChoiceList &stored = groups[current_group];
       stored.labels = std::move(current_labels);

@@ -1,9 +1,12 @@
 #include "data/from-csv.h"
 
-#include <cctype>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+
+#include <sys/stat.h>
 
 #include <glib.h>
 
@@ -18,6 +21,11 @@ namespace {
 bool read_whole_file(const std::string &path, std::string &contents) {
   std::FILE *file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && info.st_size > 0) {
+    contents.resize(info.st_size);
+    contents.resize(std::fread(&contents[0], 1, contents.size(), file));
+  }
   char buffer[65536];
   std::size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
@@ -26,21 +34,34 @@ bool read_whole_file(const std::string &path, std::string &contents) {
   return !failed;
 }
 
+// Most lines are plain ASCII; only from the first other byte on does the
+// line need the full UTF-8 check. Returns that byte's offset, or `length`.
+std::size_t ascii_prefix(const char *line, std::size_t length) {
+  const char *p = line;
+  const char *end = line + length;
+  for (; p + 8 <= end; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  for (; p < end; ++p)
+    if (static_cast<unsigned char>(*p) & 0x80) break;
+  return p - line;
+}
+
 }  // namespace
 
 int leading_int(const std::string &text) {
   const char *p = text.c_str();
-  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;  // the C locale's white space
   bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
   long long n = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    n = n * 10 + (*p - '0');
-    if (n > static_cast<long long>(INT_MAX) + 1) n = static_cast<long long>(INT_MAX) + 1;
-  }
+  constexpr long long LIMIT = static_cast<long long>(INT_MAX) + 1;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if ((n = n * 10 + (*p - '0')) > LIMIT) n = LIMIT;
   if (negative) n = -n;
-  if (n > INT_MAX) n = INT_MAX;
-  return static_cast<int>(n);
+  return static_cast<int>(n > INT_MAX ? INT_MAX : n);
 }
 
 int FromCSV::read_csv(const std::string &path) {
@@ -51,8 +72,8 @@ int FromCSV::read_csv(const std::string &path) {
   }
   file_name = path;
   line_number = 0;
+  line_count = std::count(contents.begin(), contents.end(), '\n');
   bool have_headings = false;
-  std::vector<std::string> values;
   std::vector<int> botched;
   CsvRow row;
   std::string repaired;
@@ -72,7 +93,8 @@ int FromCSV::read_csv(const std::string &path) {
     std::size_t length = line_end - p;
     p = next;
     // Text must be valid UTF-8 for the widgets; bad bytes read as U+FFFD.
-    if (!g_utf8_validate(line, length, nullptr)) {
+    std::size_t ascii = ascii_prefix(line, length);
+    if (ascii < length && !g_utf8_validate(line + ascii, length - ascii, nullptr)) {
       char *valid = g_utf8_make_valid(line, length);
       repaired = valid;
       g_free(valid);
@@ -82,9 +104,7 @@ int FromCSV::read_csv(const std::string &path) {
       length = repaired.size();
     }
     botched.clear();
-    split_csv_line(line, length, values, &botched);
-    row.resize(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) row[i] = values[i];
+    split_csv_line(line, length, row, &botched);
     for (int column : botched)
       std::printf("%s line %d column %d has botched quoting: %s\n", file_name.c_str(),
                   line_number, column + 1, row[column].c_str());
@@ -103,7 +123,7 @@ int FromCSV::read_csv(const std::string &path) {
 }
 
 int FromCSV::handle_headings(const CsvRow &row) {
-  headings = row;
+  headings.assign(row.begin(), row.end());
   return STATUS_OK;
 }
 
@@ -127,13 +147,14 @@ int FromCSV::map_headings(const CsvRow &row, const char *const *required) {
   return status;
 }
 
-const Glib::ustring &FromCSV::value(const CsvRow &row, const char *heading) const {
+const std::string &FromCSV::value(const CsvRow &row, const char *heading) const {
   for (const auto &entry : column_cache)
-    if (entry.first == heading || std::strcmp(entry.first, heading) == 0)
-      return row[entry.second];
+    if (entry.first == heading) return row[entry.second];
+  for (const auto &entry : column_cache)
+    if (std::strcmp(entry.first, heading) == 0) return row[entry.second];
   auto found = column_of.find(heading);
   if (found == column_of.end()) {
-    static const Glib::ustring none;
+    static const std::string none;
     return none;
   }
   column_cache.emplace_back(heading, found->second);
@@ -141,12 +162,12 @@ const Glib::ustring &FromCSV::value(const CsvRow &row, const char *heading) cons
 }
 
 int FromCSV::int_value(const CsvRow &row, const char *heading) const {
-  return leading_int(value(row, heading).raw());
+  return leading_int(value(row, heading));
 }
 
 int FromCSV::id_value(const CsvRow &row, const char *heading, int &id) const {
-  const Glib::ustring &text = value(row, heading);
-  int n = leading_int(text.raw());
+  const std::string &text = value(row, heading);
+  int n = leading_int(text);
   if (n < 0 || n > MAX_TABLE_ID)
     return show_error("Data file error: %s line %d has %s \"%s\", which is not an id from 0 to %d",
                       file_name.c_str(), line_number, heading, text.c_str(), MAX_TABLE_ID);

@@ -6,7 +6,8 @@
 
 #include <glibmm/ustring.h>
 
-using CsvRow = std::vector<Glib::ustring>;
+// The values of one line, as valid UTF-8 text (the reader replaces bad bytes).
+using CsvRow = std::vector<std::string>;
 
 // Base of every data-set table: reads a CSV file, hands the heading line to
 // handle_headings, each checked data row to handle_row and finally an empty
@@ -26,7 +27,7 @@ class FromCSV {
 
  protected:
   // The value of `heading` in `row`; only for headings that are required.
-  const Glib::ustring &value(const CsvRow &row, const char *heading) const;
+  const std::string &value(const CsvRow &row, const char *heading) const;
   // The leading decimal integer of `heading`'s value (none gives 0).
   int int_value(const CsvRow &row, const char *heading) const;
   // The same for a value that indexes a list: a negative value, or one above
@@ -40,6 +41,7 @@ class FromCSV {
   std::vector<Glib::ustring> headings;
   std::map<Glib::ustring, int> column_of;
   int line_number = 0;  // of the row being handled
+  std::size_t line_count = 0;  // line feeds in the file: room a table may reserve
 
  private:
   // Column index by required heading, in a fast-to-search form.

@@ -1,7 +1,10 @@
 #include "data/region-fish-info.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
+
+#include <glib.h>
 
 #include "app/debug.h"
 #include "app/status.h"
@@ -22,10 +25,24 @@ class RegionFishInfo::FamilyInfo : public FromCSV {
       : owner(owner_) {
     loaded = read_csv(dir + code + "-family-info.csv") == STATUS_OK;
   }
+  // What was read stays, even when the file failed part way.
+  ~FamilyInfo() override { insert_staged(); }
   int handle_headings(const CsvRow &row) override { return map_headings(row, FAMILY_HEADINGS); }
   int handle_row(const CsvRow &row) override;
 
   RegionFishInfo *owner;
+
+ private:
+  struct Staged {
+    FamilyEntry entry;
+    std::size_t last_row = 0;
+  };
+  void insert_staged();
+
+  // Families are gathered by id first, then put into the collated map in
+  // collation order, which costs one comparison each instead of a search.
+  std::unordered_map<std::string, Staged> staged;
+  std::size_t rows = 0;
 };
 
 class RegionFishInfo::SpeciesInfo : public FromCSV {
@@ -43,9 +60,6 @@ class RegionFishInfo::SpeciesInfo : public FromCSV {
   FamilyEntry &family_of(const std::string &family_id);
 
   bool spanish = false;
-  // The family map orders by collation, which is slow to search; species rows
-  // find their family here instead.
-  std::unordered_map<std::string, FamilyEntry *> family_index;
 };
 
 class RegionFishInfo::GeogInfo : public FromCSV {
@@ -61,10 +75,15 @@ class RegionFishInfo::GeogInfo : public FromCSV {
 };
 
 int RegionFishInfo::FamilyInfo::handle_row(const CsvRow &row) {
-  if (row.empty()) return STATUS_OK;
-  const Glib::ustring &id = value(row, "familyid");
+  if (row.empty()) {
+    insert_staged();
+    return STATUS_OK;
+  }
+  const std::string &id = value(row, "familyid");
   owner->family_ids.push_back(id);
-  FamilyEntry &family = owner->families[id];
+  Staged &staged_family = staged[id];
+  staged_family.last_row = rows++;
+  FamilyEntry &family = staged_family.entry;
   family.key = id;
   family.scientific_name = value(row, "scientificname");
   family.common_name = value(row, "commonname");
@@ -75,17 +94,46 @@ int RegionFishInfo::FamilyInfo::handle_row(const CsvRow &row) {
   return STATUS_OK;
 }
 
+void RegionFishInfo::FamilyInfo::insert_staged() {
+  struct Item {
+    std::string collation_key;
+    const std::string *id;
+    Staged *family;
+  };
+  std::vector<Item> items;
+  items.reserve(staged.size());
+  for (auto &entry : staged) {
+    gchar *key = g_utf8_collate_key(entry.first.c_str(), entry.first.size());
+    items.push_back({key, &entry.first, &entry.second});
+    g_free(key);
+  }
+  std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
+    int order = a.collation_key.compare(b.collation_key);
+    return order != 0 ? order < 0 : a.family->last_row < b.family->last_row;
+  });
+  std::map<Glib::ustring, FamilyEntry> &families = owner->families;
+  for (const Item &item : items) {
+    auto at = families.emplace_hint(families.end(), *item.id, item.family->entry);
+    // An id that collates equal to another shares its entry; the later row wins.
+    if (at->first.raw() != *item.id) at->second = item.family->entry;
+    owner->family_index[*item.id] = &at->second;
+  }
+  staged.clear();
+}
+
 int RegionFishInfo::SpeciesInfo::handle_headings(const CsvRow &row) {
+  // Species ids mostly run from 1 to the number of rows.
+  owner->species.reserve(owner->species.size() + line_count + 1);
   int status = map_headings(row, SPECIES_HEADINGS);
   spanish = has_heading("spanishname");
   return status;
 }
 
 FamilyEntry &RegionFishInfo::SpeciesInfo::family_of(const std::string &family_id) {
-  auto found = family_index.find(family_id);
-  if (found != family_index.end()) return *found->second;
+  auto found = owner->family_index.find(family_id);
+  if (found != owner->family_index.end()) return *found->second;
   FamilyEntry &family = owner->families[family_id];
-  family_index.emplace(family_id, &family);
+  owner->family_index.emplace(family_id, &family);
   return family;
 }
 
@@ -104,7 +152,7 @@ int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
   bool fish = species.invertebrate_type == 0;
   const char *code = owner->region_code.c_str();
 
-  species.family_id = value(row, "familyid").raw();
+  species.family_id = value(row, "familyid");
   if (species.family_id.empty()) {
     species.family_id = "(empty)";
     if (fish) debug_printf(-2, "Region %s species id %d has no family!\n", code, id);
@@ -140,8 +188,11 @@ int RegionFishInfo::GeogInfo::handle_row(const CsvRow &row) {
 int RegionFishInfo::load_region_lists(const std::string &dir, const std::string &code) {
   region_code = code;
   debug_printf(3, "Starting to read family & species info for %s\n", code.c_str());
+  family_index.clear();
   if (!FamilyInfo(dir, this, code).is_loaded()) return STATUS_ERROR;
-  if (!SpeciesInfo(dir, this, code).is_loaded()) return STATUS_ERROR;
+  bool species_loaded = SpeciesInfo(dir, this, code).is_loaded();
+  family_index.clear();
+  if (!species_loaded) return STATUS_ERROR;
   if (!GeogInfo(dir, this, code).is_loaded()) return STATUS_ERROR;
   debug_printf(3, "Read family (%d), species (%d), and geog (%d) info for %s\n",
                static_cast<int>(family_ids.size()), static_cast<int>(species.size()),

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <glibmm/ustring.h>
@@ -17,6 +19,21 @@ struct FamilyEntry {
 };
 
 struct SpeciesEntry {
+  SpeciesEntry() = default;
+  SpeciesEntry(const SpeciesEntry &) = default;
+  SpeciesEntry &operator=(const SpeciesEntry &) = default;
+  SpeciesEntry &operator=(SpeciesEntry &&) = default;
+  // Declared noexcept so that a growing species list moves its entries
+  // instead of copying them (ustring's own move is not marked noexcept).
+  SpeciesEntry(SpeciesEntry &&other) noexcept
+      : id(other.id),
+        rare_indicator(other.rare_indicator),
+        invertebrate_type(other.invertebrate_type),
+        scientific_name(std::move(other.scientific_name)),
+        common_name(std::move(other.common_name)),
+        spanish_name(std::move(other.spanish_name)),
+        family_id(std::move(other.family_id)) {}
+
   int id = -1;  // -1 in a slot no row filled; such slots are skipped
   int8_t rare_indicator = 0;
   int8_t invertebrate_type = 0;  // 0 is a fish
@@ -51,4 +68,9 @@ class RegionFishInfo {
   bool lists_loaded = false;
   bool has_spanish_names = false;
   int8_t max_rare_indicator = 0;
+
+ private:
+  // The family map orders by collation, which is slow to search; while the
+  // lists load, families are found by their id's bytes here.
+  std::unordered_map<std::string, FamilyEntry *> family_index;
 };

@@ -47,11 +47,11 @@ int RegionInfo::handle_row(const CsvRow &row) {
   s.subregion_name = value(row, "subregionname");
   s.id = id;
   s.name = value(row, "surveytypename");
-  s.has_abundance = value(row, "hasabundance").raw() == "1";
-  s.has_fish = value(row, "hasfish").raw() == "1";
-  s.has_inverts = value(row, "hasinverts").raw() == "1";
-  s.can_have_inverts = value(row, "canhaveinverts").raw() == "1";
-  s.visible = value(row, "visible").raw() == "1";
+  s.has_abundance = value(row, "hasabundance") == "1";
+  s.has_fish = value(row, "hasfish") == "1";
+  s.has_inverts = value(row, "hasinverts") == "1";
+  s.can_have_inverts = value(row, "canhaveinverts") == "1";
+  s.visible = value(row, "visible") == "1";
   subtype_ids_by_subregion[s.subregion_code].push_back(id);
 
   debug_printf(4,

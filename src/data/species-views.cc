@@ -37,7 +37,7 @@ int SpeciesViewInfo::handle_row(const CsvRow &row) {
   views.views.emplace_back(id, value(row, "viewname"));
   if (id >= static_cast<int>(subregion_of_view.size())) subregion_of_view.resize(id + 1);
   subregion_of_view[id] = code;
-  if (value(row, "isdefault").raw() == "1") views.default_view = id;
+  if (value(row, "isdefault") == "1") views.default_view = id;
   return STATUS_OK;
 }
 
@@ -56,8 +56,8 @@ int SpeciesViews::handle_row(const CsvRow &row) {
     view_rows.resize(id + 1);
     view_members.resize(id + 1);
   }
-  view_rows[id].emplace_back(species, value(row, "familyid").raw());
-  view_members[id].insert(species);
+  view_rows[id].emplace_back(species, value(row, "familyid"));
+  view_members[id].insert(view_members[id].end(), species);  // files list species in order
   return STATUS_OK;
 }
 

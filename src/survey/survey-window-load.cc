@@ -42,17 +42,6 @@ bool is_in_folder(const std::string &path, const std::string &folder) {
 
 }  // namespace
 
-void SurveyPanel1::select_loaded_survey_type(const Glib::ustring &subregion, int type_id) {
-  if (subregion.empty()) fatal_error("Can't load survey - empty subregion!");
-  const auto &hidden = app->region_info->hidden_subtypes(subregion);
-  auto found = hidden.find(type_id);
-  if (found != hidden.end()) {
-    debug_printf(0, "Hey, invisible subtype %d %s\n", type_id, found->second.c_str());
-    survey_subtype_box->add_item(type_id, found->second + " - " + no_longer_available_label);
-  }
-  survey_subtype_box->select_id(type_id);
-}
-
 void SurveyWindow::apply_loaded_element(const SurveyElement &e) {
   SurveyPanel1 &place = *location_page;
   SurveyPanel2 &conditions = *conditions_page;

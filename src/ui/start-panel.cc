@@ -6,6 +6,7 @@
 #include <giomm/file.h>
 
 #include "app/debug.h"
+#include "net/upload.h"
 #include "survey/survey-catalogue.h"
 #include "ui/survey-window.h"
 #include "ui/ui-lookup.h"
@@ -57,18 +58,15 @@ void StartPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, SurveyWin
 }
 
 void StartPanel::connect_buttons() {
-  // Uploads and the update check come with the server exchange.
-  connect_pending(updates_button, "check_for_updates");
-  connect_pending(upload_all_button, "upload_all_ready");
-  connect_pending(upload_button, "upload_and_report");
+  updates_button->signal_clicked().connect([this] {
+    if (window->check_file_save_okay("checking for updates")) window->check_for_updates(CHOICE_NONE);
+  });
+  upload_all_button->signal_clicked().connect([this] { window->upload_all_ready(); });
+  upload_button->signal_clicked().connect(sigc::mem_fun(*this, &StartPanel::on_upload_clicked));
   new_survey_button->signal_clicked().connect([this] { window->start_new_survey(); });
   edit_view_button->signal_clicked().connect(sigc::mem_fun(*this, &StartPanel::open_selected_survey));
   mark_button->signal_clicked().connect(sigc::mem_fun(*this, &StartPanel::on_mark_clicked));
   delete_button->signal_clicked().connect(sigc::mem_fun(*this, &StartPanel::on_delete_clicked));
-}
-
-void StartPanel::connect_pending(Gtk::Button *button, const char *operation) {
-  button->signal_clicked().connect([this, operation] { window->not_available_yet(operation); });
 }
 
 void StartPanel::refresh_survey_list() {
@@ -221,6 +219,17 @@ void StartPanel::on_mark_clicked() {
   const std::string old_path = path;
   app->move_survey_file(MyApp::IN_PROGRESS, path);
   if (window->survey.file_path == old_path) window->survey.file_path = path;
+  refresh_survey_list();
+  reset_buttons();
+}
+
+void StartPanel::on_upload_clicked() {
+  const std::string path = selected_survey_path();
+  if (path.empty()) return;
+  if (path == window->survey.file_path)
+    window->on_upload_this("startp_upload_button");
+  else
+    window->upload_and_report(path);
   refresh_survey_list();
   reset_buttons();
 }

@@ -46,6 +46,7 @@ public:
   bool on_survey_tree_popup_menu();
   void open_selected_survey();
   void on_mark_clicked();
+  void on_upload_clicked();
   void on_delete_clicked();
 
   Gtk::TreeView *survey_tree_view = nullptr;
@@ -62,7 +63,6 @@ public:
 
 private:
   void connect_buttons();
-  void connect_pending(Gtk::Button *button, const char *operation);
   void add_state_rows(MyApp::WhichDir state, const char *heading);
   void add_file_row(const Gtk::TreeModel::Row &parent, const std::string &path,
                     MyApp::WhichDir state, const std::string &label);

@@ -5,6 +5,7 @@
 #include "app/debug.h"
 #include "app/icons.h"
 #include "app/my-app.h"
+#include "app/report.h"
 #include "data/abundance-choices.h"
 #include "data/region-info.h"
 #include "species/listed-panel.h"
@@ -137,4 +138,18 @@ void SurveyPanel1::survey_subtype_changed() {
   window->species_columns.choice_list = survey.subtype_choices;
   window->listed_page->rebuild_species_lists();
   window->unlisted_page->update_for_survey_type();
+}
+
+void SurveyPanel1::select_loaded_survey_type(const Glib::ustring &subregion, int type_id) {
+  if (subregion.empty())
+    fatal_error("Can't load survey - empty subregion!");
+  const auto &hidden = app->region_info->hidden_subtypes(subregion);
+  auto found = hidden.find(type_id);
+  if (found != hidden.end()) {
+    debug_printf(0, "Hey, invisible subtype %d %s\n", type_id, found->second.c_str());
+    // A saved survey keeps its type even when the data set no longer offers it.
+    survey_subtype_box->add_item(type_id,
+                                 found->second + " - " + no_longer_available_label);
+  }
+  survey_subtype_box->select_id(type_id);
 }

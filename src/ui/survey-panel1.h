@@ -32,8 +32,8 @@ public:
   void setup_for_subregion(const Glib::ustring &code);
   void on_survey_subtype_changed();
   void survey_subtype_changed();
-  // Selects a stored survey type, adding it when the data set now hides it
-  // (survey/survey-window-load.cc).
+  // Loading: selects a saved survey type, offering it again when the data
+  // set now hides it.
   void select_loaded_survey_type(const Glib::ustring &subregion, int type_id);
 
   // Zones (survey-panel1-zones.cc).

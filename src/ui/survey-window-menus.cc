@@ -213,9 +213,7 @@ void SurveyWindow::on_save_for_upload(const Glib::ustring &) {
   save_survey(MyApp::READY_TO_UPLOAD, SAVE_INTERACTIVE);
 }
 
-// Uploads and updates arrive with their own subsystem; until then these
-// commands only say that they are not there yet.
-void SurveyWindow::on_upload_all(const Glib::ustring &) { not_available_yet("upload_all_ready"); }
+void SurveyWindow::on_upload_all(const Glib::ustring &) { upload_all_ready(); }
 
 void SurveyWindow::on_check_for_updates(const Glib::ustring &) {
   not_available_yet("check_for_updates");

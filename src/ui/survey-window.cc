@@ -23,34 +23,35 @@ namespace {
 
 const char *const LAYOUT_FILE = "resources/survey-ui.glade";
 
-// Toolkit messages quote the layout's own tags; they must show as written.
-const char *escaped(const Glib::ustring &text) {
-  static std::string kept;
-  kept = Glib::Markup::escape_text(text);
-  return kept.c_str();
+// The message for a layout that cannot be read.  Toolkit texts may quote the
+// layout's own tags, so they are escaped to show as written.
+std::string layout_failure(const char *kind, const Glib::ustring &text) {
+  if (text.empty())
+    return format_message("Unknown error loading %s", LAYOUT_FILE);
+  return format_message("%s loading %s: %s", kind, LAYOUT_FILE,
+                        Glib::Markup::escape_text(text).c_str());
 }
 
 Glib::RefPtr<Gtk::Builder> load_layout() {
   auto builder = Gtk::Builder::create();
+  std::string failure;
   try {
     builder->add_from_file(LAYOUT_FILE);
   } catch (const Glib::FileError &e) {
-    fatal_error("FileError loading %s: %s", LAYOUT_FILE, escaped(e.what()));
+    failure = layout_failure("FileError", e.what());
   } catch (const Glib::MarkupError &e) {
-    fatal_error("MarkupError loading %s: %s", LAYOUT_FILE, escaped(e.what()));
+    failure = layout_failure("MarkupError", e.what());
   } catch (const Gtk::BuilderError &e) {
-    fatal_error("BuilderError loading %s: %s", LAYOUT_FILE, escaped(e.what()));
+    failure = layout_failure("BuilderError", e.what());
   } catch (const Glib::Exception &e) {
-    if (e.what().empty())
-      fatal_error("Unknown error loading %s", LAYOUT_FILE);
-    fatal_error("Unexpected error loading %s: %s", LAYOUT_FILE, escaped(e.what()));
+    failure = layout_failure("Unexpected error", e.what());
   } catch (const std::exception &e) {
-    if (!*e.what())
-      fatal_error("Unknown error loading %s", LAYOUT_FILE);
-    fatal_error("Unexpected error loading %s: %s", LAYOUT_FILE, escaped(e.what()));
+    failure = layout_failure("Unexpected error", e.what());
   } catch (...) {
-    fatal_error("Unknown error loading %s", LAYOUT_FILE);
+    failure = layout_failure("", "");
   }
+  if (!failure.empty())
+    fatal_error("%s", failure.c_str());
   return builder;
 }
 
@@ -66,8 +67,8 @@ SurveyWindow *create_survey_window(MyApp &app) {
 
 SurveyWindow::SurveyWindow(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Builder> &builder)
     : Gtk::Window(cobject), species_columns(this), layout(builder) {
-  listed_store = Gtk::TreeStore::create(species_columns);
-  unlisted_store = Gtk::TreeStore::create(species_columns);
+  listed_store = create_species_store(species_columns);
+  unlisted_store = create_species_store(species_columns);
 }
 
 SurveyWindow::~SurveyWindow() = default;
@@ -130,7 +131,7 @@ void SurveyWindow::connect_buttons(const Glib::RefPtr<Gtk::Builder> &builder) {
   next_button = lookup_widget<Gtk::Button>(builder, "next_button");
   save_button->signal_clicked().connect([this] { on_save_for_later("save_button"); });
   ready_button->signal_clicked().connect([this] { on_save_for_upload("ready_button"); });
-  upload_button->signal_clicked().connect([this] { not_available_yet("on_upload_clicked"); });
+  upload_button->signal_clicked().connect(sigc::mem_fun(*this, &SurveyWindow::on_upload_clicked));
   back_button->signal_clicked().connect(sigc::mem_fun(*this, &SurveyWindow::on_back_clicked));
   next_button->signal_clicked().connect(sigc::mem_fun(*this, &SurveyWindow::on_next_clicked));
   for (Gtk::Button *button : {save_button, ready_button, upload_button, back_button})
@@ -210,21 +211,6 @@ void SurveyWindow::on_next_clicked() {
     notebook->next_page();
   else
     start_page->open_selected_survey();
-}
-
-void SurveyWindow::on_upload_this(const Glib::ustring &) {
-  if (survey.is_uploaded) {
-    show_error_titled("ERROR: Survey Already Uploaded!!!",
-                      "This survey was already uploaded and cannot be changed offline.");
-    return;
-  }
-  confirm_page->validate_survey();
-  if (!survey.is_valid) {
-    show_error_titled("Can't upload yet", "Survey data is missing or invalid.");
-    go_to_page(confirm_page->page_number);
-    return;
-  }
-  not_available_yet("save_survey");
 }
 
 void SurveyWindow::update_title() {

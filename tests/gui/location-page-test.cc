@@ -206,6 +206,26 @@ TEST_F(LocationPageTest, SpeciesOnlyTypeHasNoPopupAndOptionalLabelsHide) {
   EXPECT_NE(window->current_abundance_menu, nullptr);
 }
 
+TEST_F(LocationPageTest, LoadedSurveyTypeThatIsNoLongerOfferedIsAddedAndSelected) {
+  choose(location().subregion_box, "California");
+  location().select_loaded_survey_type("CAL", 6);
+  flush_events();
+  EXPECT_EQ(location().survey_subtype_box->active_label(), "Old Fish Survey - No longer available");
+  ASSERT_NE(window->survey.survey_type, nullptr);
+  EXPECT_EQ(window->survey.survey_type->id, 6);
+
+  location().select_loaded_survey_type("CAL", 3);
+  flush_events();
+  EXPECT_EQ(location().survey_subtype_box->active_label(), "Fish");
+  location().select_loaded_survey_type("CAL", -1);
+  flush_events();
+  EXPECT_EQ(location().survey_subtype_box->get_active_row_number(), -1);
+  EXPECT_EQ(window->survey.survey_type, nullptr);
+  location().select_loaded_survey_type("CAL", 42);
+  flush_events();
+  EXPECT_EQ(location().survey_subtype_box->get_active_row_number(), -1);
+}
+
 TEST_F(LocationPageTest, ZoneCodeShowsNameStatusAndTitle) {
   SurveyPanel1 &place = location();
   choose(place.subregion_box, "Pacific Northwest");

@@ -141,8 +141,8 @@ TEST_F(FromCsvTest, InvalidUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(r.status, STATUS_OK);
   EXPECT_EQ(r.out, path + " line 2 is not valid UTF-8; its bad bytes read as \"\xEF\xBF\xBD\"\n");
   ASSERT_EQ(table.rows.size(), 1u);
-  EXPECT_EQ(table.rows[0][1].raw(), "caf\xEF\xBF\xBD");
-  EXPECT_TRUE(table.rows[0][1].validate());
+  EXPECT_EQ(table.rows[0][1], "caf\xEF\xBF\xBD");
+  EXPECT_TRUE(Glib::ustring(table.rows[0][1]).validate());
 }
 
 TEST_F(FromCsvTest, TableFailureStatusPassesThrough) {

@@ -121,6 +121,47 @@ TEST_F(SurveyWriter, TextsTheFormatCannotHoldAreLeftOutSoTheFileOpensAgain) {
   EXPECT_NO_THROW(read_survey_elements(check_survey_document(parser->get_document(), "x")));
 }
 
+TEST_F(SurveyWriter, ReaderGetsBackEveryElementInOrder) {
+  std::string text;
+  std::string error;
+  ASSERT_EQ(build_survey_xml(*tables, full_survey(), false, text, error), STATUS_OK);
+  const auto parser = parse_survey_text(text);
+  const auto elements = read_survey_elements(check_survey_document(parser->get_document(), "x"));
+  const std::vector<std::pair<SurveyField, const char *>> expected = {
+      {SurveyField::member_id, "123"},
+      {SurveyField::last_name,
+       "Pe\xc3\xb1"
+       "a & Sons"},
+      {SurveyField::subregion, "AB"},
+      {SurveyField::survey_subtype, "3"},
+      {SurveyField::year, "2018"},
+      {SurveyField::month, "07"},
+      {SurveyField::mday, "04"},
+      {SurveyField::dive_start, "9"},
+      {SurveyField::zonecode, "331"},
+      {SurveyField::surface_temp, "80"},
+      {SurveyField::bottom_temp, "78"},
+      {SurveyField::temp_units, "C"},
+      {SurveyField::bottom_time, "45"},
+      {SurveyField::visibility, "2"},
+      {SurveyField::avg_depth, "1"},
+      {SurveyField::max_depth, "1"},
+      {SurveyField::current, "1"},
+      {SurveyField::habitat, "2"},
+      {SurveyField::species_view, "1"},
+      {SurveyField::ids, ""}};
+  ASSERT_EQ(elements.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(elements[i].field, expected[i].first) << i;
+    if (expected[i].first != SurveyField::ids) {
+      EXPECT_EQ(elements[i].text, expected[i].second) << survey_field_name(expected[i].first);
+    }
+  }
+  EXPECT_TRUE(elements[12].confirmed);
+  const std::vector<std::pair<int, int>> species = {{7, 1}, {20, 2}, {12345, 3}};
+  EXPECT_EQ(elements[19].species, species);
+}
+
 struct SpeciesCase {
   const char *name;
   int subtype;
