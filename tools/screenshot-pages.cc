@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@
 
 #include "app/icons.h"
 #include "app/my-app.h"
+#include "data/abundance-choices.h"
+#include "species/species-tree-columns.h"
 #include "ui/survey-window.h"
 
 namespace {
@@ -59,7 +62,28 @@ const Step SAMPLE_SURVEY[] = {
     {CHOOSE, "max_depth", "50-60 ft", 4},
     {CHOOSE, "current", "Weak", 1},
     {CHOOSE, "habitat", "Kelp forest", 1},
+    {TYPE, "species_search", "Rockfish", 0},
 };
+
+// What the diver saw, by common name, and how many (an abundance label).
+struct Sighting {
+  const char *name;
+  const char *abundance;
+};
+const Sighting SIGHTINGS[] = {
+    {"Garibaldi", "Many"},  {"Blacksmith", "Abundant"},         {"Kelp Bass", "Few"},
+    {"Señorita", "Many"},   {"California Sheephead", "Single"}, {"Opaleye", "Few"},
+    {"Halfmoon", "Single"},
+};
+
+// The code of the first choice whose label begins with `label`; 0 (not
+// marked) when there is none.
+int abundance_code(const std::vector<AbundanceChoice> &choices, const char *label) {
+  for (const auto &choice : choices) {
+    if (choice.label.compare(0, std::strlen(label), label) == 0) return choice.abun;
+  }
+  return 0;
+}
 
 std::string widget_id(Gtk::Widget *widget) {
   const char *name = gtk_buildable_get_name(GTK_BUILDABLE(widget->gobj()));
@@ -105,6 +129,30 @@ void take_step(Gtk::Widget *root, const Step &step) {
     std::fprintf(stderr, "screenshot-pages: the window has no %s \"%s\"\n",
                  step.action == TYPE ? "entry" : "drop-down", step.id);
   }
+}
+
+// Marks each sighting on the listed page through the abundance popup's
+// handler, and opens the families that hold them.
+void mark_sightings(SurveyWindow &window) {
+  const auto *choices = window.survey.subtype_choices;
+  auto *tree = dynamic_cast<Gtk::TreeView *>(find_widget(&window, "species_tree"));
+  if (!choices || choices->empty() || !tree || !tree->get_model()) return;
+  const SpeciesTreeColumns &columns = window.species_columns;
+  auto model = tree->get_model();
+  Gtk::TreeModel::Path first_family;
+  for (const auto &family : model->children()) {
+    for (const auto &species : family.children()) {
+      Glib::ustring name = species[columns.common_name_markup];
+      for (const auto &sighting : SIGHTINGS) {
+        if (name != sighting.name) continue;
+        window.abundance_target_species = species[columns.species_id];
+        window.abun_menu(abundance_code(*choices, sighting.abundance));
+        tree->expand_row(model->get_path(family), false);
+        if (!first_family) first_family = model->get_path(family);
+      }
+    }
+  }
+  if (first_family) tree->scroll_to_row(first_family, 0.0);
 }
 
 // "Survey Info Part 1" on tab 2 becomes "3-survey-info-part-1.png".
@@ -169,13 +217,14 @@ class PageCamera {
 int take_pictures(const Glib::RefPtr<Gtk::Application> &gtk_app, const std::string &folder) {
   MyApp app(gtk_app);
   load_app_icons();
-  std::unique_ptr<Gtk::Window> window(create_survey_window(app));
+  std::unique_ptr<SurveyWindow> window(create_survey_window(app));
   auto *notebook = dynamic_cast<Gtk::Notebook *>(find_widget(window.get(), "notebook"));
   if (!notebook) {
     std::fprintf(stderr, "screenshot-pages: the window has no notebook\n");
     return 1;
   }
   for (const auto &step : SAMPLE_SURVEY) take_step(window.get(), step);
+  mark_sightings(*window);
   PageCamera camera(*window, *notebook, folder);
   camera.start();
   Glib::signal_timeout().connect_once([&window] { window->hide(); }, WATCHDOG_MS);

@@ -213,7 +213,7 @@ void SurveyWindow::on_save_for_later(const Glib::ustring &) { not_available_yet(
 
 void SurveyWindow::on_save_for_upload(const Glib::ustring &) { not_available_yet("save_survey"); }
 
-void SurveyWindow::on_upload_all(const Glib::ustring &) { not_available_yet("upload_all_ready"); }
+void SurveyWindow::on_upload_all(const Glib::ustring &) { upload_all_ready(); }
 
 void SurveyWindow::on_check_for_updates(const Glib::ustring &) {
   not_available_yet("check_for_updates");

@@ -67,8 +67,8 @@ SurveyWindow *create_survey_window(MyApp &app) {
 
 SurveyWindow::SurveyWindow(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Builder> &builder)
     : Gtk::Window(cobject), species_columns(this), layout(builder) {
-  listed_store = Gtk::TreeStore::create(species_columns);
-  unlisted_store = Gtk::TreeStore::create(species_columns);
+  listed_store = create_species_store(species_columns);
+  unlisted_store = create_species_store(species_columns);
 }
 
 SurveyWindow::~SurveyWindow() = default;
@@ -131,7 +131,7 @@ void SurveyWindow::connect_buttons(const Glib::RefPtr<Gtk::Builder> &builder) {
   next_button = lookup_widget<Gtk::Button>(builder, "next_button");
   save_button->signal_clicked().connect([this] { on_save_for_later("save_button"); });
   ready_button->signal_clicked().connect([this] { on_save_for_upload("ready_button"); });
-  upload_button->signal_clicked().connect([this] { not_available_yet("on_upload_clicked"); });
+  upload_button->signal_clicked().connect(sigc::mem_fun(*this, &SurveyWindow::on_upload_clicked));
   back_button->signal_clicked().connect(sigc::mem_fun(*this, &SurveyWindow::on_back_clicked));
   next_button->signal_clicked().connect(sigc::mem_fun(*this, &SurveyWindow::on_next_clicked));
   for (Gtk::Button *button : {save_button, ready_button, upload_button, back_button})
@@ -211,21 +211,6 @@ void SurveyWindow::on_next_clicked() {
     notebook->next_page();
   else
     not_available_yet("open_selected_survey");
-}
-
-void SurveyWindow::on_upload_this(const Glib::ustring &) {
-  if (survey.is_uploaded) {
-    show_error_titled("ERROR: Survey Already Uploaded!!!",
-                      "This survey was already uploaded and cannot be changed offline.");
-    return;
-  }
-  confirm_page->validate_survey();
-  if (!survey.is_valid) {
-    show_error_titled("Can't upload yet", "Survey data is missing or invalid.");
-    go_to_page(confirm_page->page_number);
-    return;
-  }
-  not_available_yet("save_survey");
 }
 
 void SurveyWindow::update_title() {

@@ -20,6 +20,7 @@ class ListedPanel;
 class UnlistedPanel;
 class ConfirmPanel;
 class SurveyPage;
+class HttpClient;
 struct SpeciesListEntry;
 
 // The document window: one survey on seven notebook pages.  Operations of
@@ -42,6 +43,19 @@ public:
   void on_back_clicked();
   void on_next_clicked();
   void on_upload_this(const Glib::ustring &action_name);
+
+  // Uploads, the update check and the data update (net/survey-window-upload.cc).
+  int upload_survey_file(const std::string &path);
+  int upload_and_report(const std::string &path);
+  void on_upload_clicked();
+  void upload_all_ready();
+  int upload_surveys(const std::vector<std::string> &paths);
+  int check_for_updates(int choice);
+  int download_and_install_data(HttpClient &client, const std::string &address);
+  void rebuild_on_new_data();
+  int save_ready_silently();
+  void save_ready_if_changed();
+  void refresh_surveys();
 
   // The survey document from the pages' values into survey.document_text
   // (survey-window-document.cc).
@@ -66,7 +80,7 @@ public:
   void render_id_cell(Gtk::CellRenderer *renderer, const Gtk::TreeModel::iterator &row);
   bool marked_listed_filter(const Gtk::TreeModel::const_iterator &row);
   bool marked_unlisted_filter(const Gtk::TreeModel::const_iterator &row, int *counter);
-  bool marked_filter(const Gtk::TreeModel::const_iterator &row, bool listed, int *counter);
+  bool marked_row(GtkTreeModel *model, GtkTreeIter *row, bool listed, int *counter);
 
   // Menus and actions (survey-window-menus.cc).
   bool build_menus();
