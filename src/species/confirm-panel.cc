@@ -59,22 +59,34 @@ void ConfirmPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, SurveyW
   conf_listed_box->hide();
   conf_unlisted_box->hide();
 
-  listed_filter = Gtk::TreeModelFilter::create(window->listed_store);
-  listed_filter->set_visible_func(sigc::mem_fun(*window, &SurveyWindow::marked_listed_filter));
-  prepare_summary(conf_listed_tree, listed_tree, listed_filter);
-  unlisted_filter = Gtk::TreeModelFilter::create(window->unlisted_store);
-  unlisted_filter->set_visible_func([this](const Gtk::TreeModel::const_iterator &row) {
-    return window->marked_unlisted_filter(row, nullptr);
-  });
-  prepare_summary(conf_unlisted_tree, unlisted_tree, unlisted_filter);
+  prepare_summary(conf_listed_tree, listed_tree, window->listed_store, &listed_visible);
+  listed_filter = conf_listed_tree.refilter();
+  prepare_summary(conf_unlisted_tree, unlisted_tree, window->unlisted_store, &unlisted_visible);
+  unlisted_filter = conf_unlisted_tree.refilter();
+}
+
+gboolean ConfirmPanel::listed_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self) {
+  return static_cast<ConfirmPanel *>(self)->window->marked_row(model, row, true, nullptr);
+}
+
+gboolean ConfirmPanel::unlisted_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self) {
+  return static_cast<ConfirmPanel *>(self)->window->marked_row(model, row, false, nullptr);
 }
 
 void ConfirmPanel::prepare_summary(SpeciesTreeView &view, Gtk::TreeView *tree,
-                                   const Glib::RefPtr<Gtk::TreeModelFilter> &filter) {
-  tree->set_model(filter);
+                                   const Glib::RefPtr<Gtk::TreeStore> &store,
+                                   GtkTreeModelFilterVisibleFunc rule) {
+  view.prepare(window, tree);
+  view.filter_by(store, rule, this);
   tree->signal_cursor_changed().connect(
       sigc::bind(sigc::mem_fun(*this, &ConfirmPanel::on_summary_cursor_changed), &view));
-  view.prepare(window, tree);
+}
+
+void ConfirmPanel::detach_filters() {
+  conf_listed_tree.detach();
+  listed_filter.reset();
+  conf_unlisted_tree.detach();
+  unlisted_filter.reset();
 }
 
 void ConfirmPanel::unmark_label(Gtk::Label *label) {
@@ -186,11 +198,11 @@ void ConfirmPanel::show_summary(int listed, int unlisted) {
   // Without columns, re-filtering redraws nothing.
   conf_listed_tree.tree->remove_all_columns();
   conf_unlisted_tree.tree->remove_all_columns();
-  listed_filter->refilter();
+  listed_filter = conf_listed_tree.refilter();
   conf_listed_tree.tree->expand_all();
   conf_listed_species->set_text("Listed Species: " + std::to_string(listed));
   conf_listed_box->set_visible(listed > 0);
-  unlisted_filter->refilter();
+  unlisted_filter = conf_unlisted_tree.refilter();
   conf_unlisted_tree.tree->expand_all();
   conf_unlisted_species->set_text("Unlisted Species: " + std::to_string(unlisted));
   conf_unlisted_box->set_visible(unlisted > 0);

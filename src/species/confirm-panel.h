@@ -21,6 +21,8 @@ public:
   void validate_survey();
   void on_summary_cursor_changed(SpeciesTreeView *view);
   void update_columns();
+  // Drops both filters while the stores are rebuilt; validation makes them again.
+  void detach_filters();
 
   static void mark_label(Gtk::Label *label);
   static void unmark_label(Gtk::Label *label);
@@ -44,7 +46,10 @@ public:
 private:
   Line look_up_line(const Glib::RefPtr<Gtk::Builder> &builder, const char *item);
   void prepare_summary(SpeciesTreeView &view, Gtk::TreeView *tree,
-                       const Glib::RefPtr<Gtk::TreeModelFilter> &filter);
+                       const Glib::RefPtr<Gtk::TreeStore> &store,
+                       GtkTreeModelFilterVisibleFunc rule);
+  static gboolean listed_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
+  static gboolean unlisted_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
   ValidationValues gather_values() const;
   void show_line(const Line &line, const ItemVerdict &verdict);
   void show_summary(int listed, int unlisted);

@@ -5,6 +5,7 @@
 #include "data/region-fish-info.h"
 #include "data/region-info.h"
 #include "data/species-views.h"
+#include "species/confirm-panel.h"
 #include "species/species-lists.h"
 #include "species/unlisted-panel.h"
 #include "ui/drop-down-box.h"
@@ -127,13 +128,15 @@ void ListedPanel::update_for_subregion(const Glib::ustring &subregion) {
 
 void ListedPanel::rebuild_species_lists() {
   SurveyState &survey = window->survey;
-  SpeciesTreeColumns &columns = window->species_columns;
   species_tree.tree->remove_all_columns();
-  columns.rebuilding = true;
+  // Nothing watches the stores while they are refilled; the pages re-filter after.
+  species_tree.detach();
+  window->unlisted_page->detach_filters();
+  window->confirm_page->detach_filters();
   window->listed_store->clear();
   window->unlisted_store->clear();
   if (!survey.survey_type || !survey.region_fish) {
-    columns.rebuilding = false;
+    species_tree.tree->set_model(window->listed_store);
     return;
   }
   survey.active_view_id = species_view->active_id();
@@ -157,7 +160,7 @@ void ListedPanel::rebuild_species_lists() {
       build_listed_list(*survey.region_fish, rows, survey.has_fish, survey.has_inverts);
   print_species_list(29, "listed species_list has:", listed);
   window->add_species_to_store(window->listed_store, listed);
-  columns.rebuilding = false;
+  species_tree.tree->set_model(window->listed_store);
 
   expand_marked_families();
   update_columns();

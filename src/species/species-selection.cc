@@ -7,34 +7,51 @@
 #include "species/unlisted-panel.h"
 #include "ui/survey-window.h"
 
+namespace {
+
+// A run of consecutive entries of one family: one family row.
+struct FamilyRun {
+  size_t first, end;
+  bool listed;
+};
+
+}  // namespace
+
 void SurveyWindow::add_species_to_store(const Glib::RefPtr<Gtk::TreeStore> &store,
                                         const std::vector<SpeciesListEntry> &entries) {
-  SpeciesTreeColumns &c = species_columns;
+  std::vector<FamilyRun> runs;
   std::string current_key = "__none__";
-  Gtk::TreeModel::Row family_row;
-  bool family_listed = false;
-  for (const SpeciesListEntry &entry : entries) {
-    const SpeciesEntry &s = *entry.species;
-    const FamilyEntry &f = *entry.family;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const SpeciesEntry &s = *entries[i].species;
+    const FamilyEntry &f = *entries[i].family;
     debug_printf(2, "%d (%s) %s\n", s.id, s.common_name.c_str(), f.key.c_str());
     if (f.key != current_key) {
       current_key = f.key;
       debug_printf(2, "New family node: %s = %s (%s)\n", f.key.c_str(), f.common_name.c_str(),
                    f.scientific_name.c_str());
-      family_row = *store->append();
-      c.fill_row(family_row, -1, f.common_name, f.scientific_name, Glib::ustring(), -1,
-                 entry.is_listed, 0);
-      family_listed = entry.is_listed;
-    } else if (entry.is_listed && !family_listed) {
-      family_row[c.is_listed] = true;
-      family_listed = true;
+      runs.push_back({i, i, entries[i].is_listed});
+    } else if (entries[i].is_listed) {
+      runs.back().listed = true;  // set once any species of the run is listed, never reset
     }
-    const auto mark = survey.species_abundance.find(s.id);
-    const int code = mark == survey.species_abundance.end() ? 0 : mark->second;
-    Gtk::TreeModel::Row row = *store->append(family_row.children());
-    c.fill_row(row, s.id, s.common_name, s.scientific_name, s.spanish_name, code,
-               entry.is_listed, s.rare_indicator);
+    runs.back().end = i + 1;
     debug_printf(24, "Added %d %s\n", s.id, s.common_name.c_str());
+  }
+  // Families go in last first, each at the same place, so that the store never
+  // walks its long list of top-level rows to find the end or a row's position.
+  const int place = static_cast<int>(store->children().size());
+  SpeciesTreeColumns &c = species_columns;
+  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    const FamilyEntry &f = *entries[run->first].family;
+    const Gtk::TreeModel::iterator family = c.insert_row(
+        store, nullptr, place, -1, f.common_name, f.scientific_name, Glib::ustring(), -1,
+        run->listed, 0);
+    for (size_t i = run->first; i < run->end; ++i) {
+      const SpeciesEntry &s = *entries[i].species;
+      const auto mark = survey.species_abundance.find(s.id);
+      const int code = mark == survey.species_abundance.end() ? 0 : mark->second;
+      c.insert_row(store, &family, -1, s.id, s.common_name, s.scientific_name, s.spanish_name,
+                   code, entries[i].is_listed, s.rare_indicator);
+    }
   }
 }
 
@@ -74,17 +91,31 @@ void SurveyWindow::render_id_cell(Gtk::CellRenderer *renderer,
 
 namespace {
 
-bool marked_species(const Gtk::TreeModel::Row &row, const SpeciesTreeColumns &c, bool listed) {
-  return row[c.is_listed] == listed && row[c.abundance] != 0;
+// The marked-species rules read the store through the toolkit directly: they
+// run for every row of every re-filter.
+bool marked_species(GtkTreeModel *model, GtkTreeIter *row, const SpeciesTreeColumns &c,
+                    bool listed) {
+  gboolean is_listed = FALSE;
+  int code = 0;
+  gtk_tree_model_get(model, row, c.is_listed.index(), &is_listed, c.abundance.index(), &code, -1);
+  return (is_listed != FALSE) == listed && code != 0;
+}
+
+int row_species_id(GtkTreeModel *model, GtkTreeIter *row, const SpeciesTreeColumns &c) {
+  int id = 0;
+  gtk_tree_model_get(model, row, c.species_id.index(), &id, -1);
+  return id;
 }
 
 // A family shows when some species below it (at any depth) does.
-bool family_has_marked(const Gtk::TreeNodeChildren &rows, const SpeciesTreeColumns &c,
+bool family_has_marked(GtkTreeModel *model, GtkTreeIter *family, const SpeciesTreeColumns &c,
                        bool listed) {
-  for (const auto &child : rows) {
-    if (child[c.species_id] < 0) {
-      if (family_has_marked(child.children(), c, listed)) return true;
-    } else if (marked_species(child, c, listed)) {
+  GtkTreeIter child;
+  for (gboolean more = gtk_tree_model_iter_children(model, &child, family); more;
+       more = gtk_tree_model_iter_next(model, &child)) {
+    if (row_species_id(model, &child, c) < 0) {
+      if (family_has_marked(model, &child, c, listed)) return true;
+    } else if (marked_species(model, &child, c, listed)) {
       return true;
     }
   }
@@ -93,22 +124,21 @@ bool family_has_marked(const Gtk::TreeNodeChildren &rows, const SpeciesTreeColum
 
 }  // namespace
 
-bool SurveyWindow::marked_filter(const Gtk::TreeModel::const_iterator &it, bool listed,
-                                 int *counter) {
-  if (species_columns.rebuilding) return false;
-  const Gtk::TreeModel::Row row = *it;
-  const bool visible = row[species_columns.species_id] < 0
-                           ? family_has_marked(row.children(), species_columns, listed)
-                           : marked_species(row, species_columns, listed);
+bool SurveyWindow::marked_row(GtkTreeModel *model, GtkTreeIter *row, bool listed, int *counter) {
+  const bool visible = row_species_id(model, row, species_columns) < 0
+                           ? family_has_marked(model, row, species_columns, listed)
+                           : marked_species(model, row, species_columns, listed);
   if (visible && counter) ++*counter;
   return visible;
 }
 
 bool SurveyWindow::marked_listed_filter(const Gtk::TreeModel::const_iterator &row) {
-  return marked_filter(row, true, nullptr);
+  return marked_row(row->get_model_gobject(), const_cast<GtkTreeIter *>(row->gobj()), true,
+                    nullptr);
 }
 
 bool SurveyWindow::marked_unlisted_filter(const Gtk::TreeModel::const_iterator &row,
                                           int *counter) {
-  return marked_filter(row, false, counter);
+  return marked_row(row->get_model_gobject(), const_cast<GtkTreeIter *>(row->gobj()), false,
+                    counter);
 }

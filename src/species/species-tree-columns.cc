@@ -33,6 +33,11 @@ void set_columns(const Gtk::TreeModel::Row &row, int *columns, GValue *values, i
 
 }  // namespace
 
+Glib::RefPtr<Gtk::TreeStore> create_species_store(const Gtk::TreeModel::ColumnRecord &columns) {
+  std::vector<GType> types(columns.types(), columns.types() + columns.size());
+  return Glib::wrap(gtk_tree_store_newv(static_cast<int>(types.size()), types.data()));
+}
+
 SpeciesTreeColumns::SpeciesTreeColumns(SurveyWindow *owner) : window(owner) {
   add(species_id);
   add(common_name_markup);
@@ -65,6 +70,39 @@ void SpeciesTreeColumns::fill_row(const Gtk::TreeModel::Row &row, int id,
   set_abundance(row, code);
 }
 
+Gtk::TreeModel::iterator SpeciesTreeColumns::insert_row(
+    const Glib::RefPtr<Gtk::TreeStore> &store, const Gtk::TreeModel::iterator *parent,
+    int position, int id, const Glib::ustring &name, const Glib::ustring &second_name,
+    const Glib::ustring &spanish_name, int code, bool listed, int shading) {
+  const RowMarkup markup = compose_row_markup(id, name, second_name, spanish_name, shading);
+  const Glib::ustring &label = label_for(code);
+  GValue values[8] = {};
+  put(&values[0], id);
+  put(&values[1], markup.common_name);
+  put(&values[2], markup.scientific_name);
+  put(&values[3], markup.both_names);
+  put(&values[4], markup.spanish_name);
+  put(&values[5], code);
+  put(&values[6], label);
+  put(&values[7], listed);
+  int columns[8] = {species_id.index(),          common_name_markup.index(),
+                    scientific_name_markup.index(), both_names_markup.index(),
+                    spanish_name_markup.index(), abundance.index(),
+                    abundance_label.index(),     is_listed.index()};
+  GtkTreeIter iter;
+  gtk_tree_store_insert_with_valuesv(store->gobj(), &iter,
+                                     parent ? const_cast<GtkTreeIter *>(parent->gobj())
+                                            : nullptr,
+                                     position, columns, values, 8);
+  for (GValue &v : values) g_value_unset(&v);
+  print_abundance(id, code, label);
+  return Gtk::TreeModel::iterator(GTK_TREE_MODEL(store->gobj()), &iter);
+}
+
+void SpeciesTreeColumns::print_abundance(int id, int code, const Glib::ustring &label) const {
+  debug_printf(4, "set_abundance(): species id %d = %d (%s)\n", id, code, label.c_str());
+}
+
 const Glib::ustring &SpeciesTreeColumns::label_for(int code) const {
   const int index = abundance_label_index(code, choice_list ? choice_list->size() : 0);
   return index < 0 ? empty_label : (*choice_list)[index].label;
@@ -72,10 +110,7 @@ const Glib::ustring &SpeciesTreeColumns::label_for(int code) const {
 
 void SpeciesTreeColumns::set_abundance(const Gtk::TreeModel::Row &row, int code) {
   const Glib::ustring &label = label_for(code);
-  if (debug_level > 4) {
-    debug_printf(4, "set_abundance(): species id %d = %d (%s)\n", row.get_value(species_id),
-                 code, label.c_str());
-  }
+  if (debug_level > 4) print_abundance(row.get_value(species_id), code, label);
   GValue values[2] = {};
   put(&values[0], label);
   put(&values[1], code);

@@ -7,6 +7,11 @@
 class SurveyWindow;
 struct AbundanceChoice;
 
+// A tree store of plain toolkit type with these columns. A store created the
+// usual C++ way routes every row access of the trees and filters through C++
+// overrides checked at run time, which triples the cost of a search.
+Glib::RefPtr<Gtk::TreeStore> create_species_store(const Gtk::TreeModel::ColumnRecord &columns);
+
 // Column record shared by every species tree of a window.
 class SpeciesTreeColumns : public Gtk::TreeModel::ColumnRecord {
 public:
@@ -19,6 +24,13 @@ public:
                 const Glib::ustring &second_name, const Glib::ustring &spanish_name, int code,
                 bool listed, int shading);
   void set_abundance(const Gtk::TreeModel::Row &row, int code);
+  // A new row filled as fill_row fills one, inserted with all its values in
+  // one step (one signal, whatever watches the store).
+  Gtk::TreeModel::iterator insert_row(const Glib::RefPtr<Gtk::TreeStore> &store,
+                                      const Gtk::TreeModel::iterator *parent, int position, int id,
+                                      const Glib::ustring &name, const Glib::ustring &second_name,
+                                      const Glib::ustring &spanish_name, int code, bool listed,
+                                      int shading);
   // The label a code shows in the current survey type's list.
   const Glib::ustring &label_for(int code) const;
 
@@ -35,7 +47,7 @@ public:
   const std::vector<AbundanceChoice> *choice_list = nullptr;
   SurveyWindow *window;
   Glib::ustring empty_label;
-  // Set while the stores are refilled: the filters over them show nothing
-  // until their pages re-filter, instead of re-checking families row by row.
-  bool rebuilding = false;
+
+private:
+  void print_abundance(int id, int code, const Glib::ustring &label) const;
 };

@@ -24,6 +24,24 @@ void SpeciesTreeView::connect_popup(SurveyWindow *window, const char *tree_name,
       sigc::bind(sigc::mem_fun(*window, &SurveyWindow::on_species_popup_menu), tree));
 }
 
+void SpeciesTreeView::filter_by(const Glib::RefPtr<Gtk::TreeStore> &source,
+                                GtkTreeModelFilterVisibleFunc visible, gpointer data) {
+  store = source;
+  rule = visible;
+  rule_data = data;
+}
+
+Glib::RefPtr<Gtk::TreeModelFilter> SpeciesTreeView::refilter() {
+  // Of plain toolkit type, for the same reason as the stores.
+  auto filter = Glib::wrap(GTK_TREE_MODEL_FILTER(
+      gtk_tree_model_filter_new(GTK_TREE_MODEL(store->gobj()), nullptr)));
+  gtk_tree_model_filter_set_visible_func(filter->gobj(), rule, rule_data, nullptr);
+  tree->set_model(filter);
+  return filter;
+}
+
+void SpeciesTreeView::detach() { tree->unset_model(); }
+
 namespace {
 
 Gtk::TreeViewColumn *text_column(const Glib::ustring &title,

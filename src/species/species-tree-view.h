@@ -19,6 +19,20 @@ struct SpeciesTreeView {
   void prepare(SurveyWindow *window, Gtk::TreeView *view);
   // The mouse, key and popup-menu handling that opens the abundance popup.
   void connect_popup(SurveyWindow *window, const char *tree_name, bool wide_debug);
+
+  // The tree shows `rule` over `store` through a filter made anew on every
+  // re-filter: re-filtering a tree store in place costs time quadratic in
+  // its number of top-level rows, and a region has thousands of families.
+  void filter_by(const Glib::RefPtr<Gtk::TreeStore> &source, GtkTreeModelFilterVisibleFunc visible,
+                 gpointer data);
+  Glib::RefPtr<Gtk::TreeModelFilter> refilter();
+  // Lets go of the store while it is refilled, so its rows are not watched.
+  void detach();
+
+  Glib::RefPtr<Gtk::TreeStore> store;
+  // A toolkit callback, not a C++ slot: it runs for every row of a re-filter.
+  GtkTreeModelFilterVisibleFunc rule = nullptr;
+  gpointer rule_data = nullptr;
 };
 
 // Rebuilds the columns of a page's trees with the current name display; each

@@ -11,33 +11,52 @@ namespace {
 const char *const NO_TYPE_TEXT =
     "Please select a survey location and type on the Survey Info Part 1 tab.";
 
-// The species rows under one family row of the unlisted store.
+Glib::ustring text_column(GtkTreeModel *model, GtkTreeIter *row, int column) {
+  gchar *text = nullptr;
+  gtk_tree_model_get(model, row, column, &text, -1);
+  Glib::ustring value = text ? text : "";
+  g_free(text);
+  return value;
+}
+
+int markup_column(const SpeciesTreeColumns &c, NameColumn column) {
+  switch (column) {
+    case NameColumn::SCIENTIFIC: return c.scientific_name_markup.index();
+    case NameColumn::BOTH: return c.both_names_markup.index();
+    case NameColumn::SPANISH: return c.spanish_name_markup.index();
+    default: return c.common_name_markup.index();
+  }
+}
+
+// The species rows under one family row of the unlisted store, read through
+// the toolkit directly: a search reads every row of the region.
 class StoreSpeciesRows : public SpeciesRows {
  public:
-  StoreSpeciesRows(const Gtk::TreeModel::Row &family, const SpeciesTreeColumns &columns)
-      : rows_(family.children()), at_(rows_.begin()), columns_(columns) {}
+  StoreSpeciesRows(GtkTreeModel *model, GtkTreeIter *family, const SpeciesTreeColumns &columns)
+      : model_(model), family_(family), columns_(columns) {}
   bool next() override {
-    if (started_) {
-      ++at_;
-    }
+    valid_ = started_ ? gtk_tree_model_iter_next(model_, &at_)
+                      : gtk_tree_model_iter_children(model_, &at_, family_);
     started_ = true;
-    return at_ != rows_.end();
+    return valid_;
   }
-  int species_id() const override { return (*at_)[columns_.species_id]; }
+  int species_id() const override {
+    int id = -1;
+    gtk_tree_model_get(model_, const_cast<GtkTreeIter *>(&at_), columns_.species_id.index(), &id,
+                       -1);
+    return id;
+  }
   Glib::ustring name_markup(NameColumn column) const override {
-    switch (column) {
-      case NameColumn::SCIENTIFIC: return (*at_)[columns_.scientific_name_markup];
-      case NameColumn::BOTH: return (*at_)[columns_.both_names_markup];
-      case NameColumn::SPANISH: return (*at_)[columns_.spanish_name_markup];
-      default: return (*at_)[columns_.common_name_markup];
-    }
+    return text_column(model_, const_cast<GtkTreeIter *>(&at_), markup_column(columns_, column));
   }
 
  private:
-  const Gtk::TreeNodeChildren rows_;
-  Gtk::TreeNodeChildren::const_iterator at_;
+  GtkTreeModel *model_;
+  GtkTreeIter *family_;
+  GtkTreeIter at_{};
   const SpeciesTreeColumns &columns_;
   bool started_ = false;
+  bool valid_ = false;
 };
 
 }  // namespace
@@ -58,18 +77,14 @@ void UnlistedPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, Survey
   no_found_species_heading = lookup_widget<Gtk::Label>(builder, "no_found_species_heading");
   Gtk::TreeView *found = lookup_widget<Gtk::TreeView>(builder, "found_species_tree");
 
-  selected_filter = Gtk::TreeModelFilter::create(window->unlisted_store);
-  selected_filter->set_visible_func([this](const Gtk::TreeModel::const_iterator &row) {
-    return window->marked_unlisted_filter(row, &selected_count);
-  });
-  selected->set_model(selected_filter);
   selected_species_tree.prepare(window, selected);
+  selected_species_tree.filter_by(window->unlisted_store, &selected_visible, this);
+  selected_filter = selected_species_tree.refilter();
   selected_species_tree.connect_popup(window, "selected_species", false);
 
-  found_filter = Gtk::TreeModelFilter::create(window->unlisted_store);
-  found_filter->set_visible_func(sigc::mem_fun(*this, &UnlistedPanel::search_filter));
-  found->set_model(found_filter);
   found_species_tree.prepare(window, found);
+  found_species_tree.filter_by(window->unlisted_store, &found_visible, this);
+  found_filter = found_species_tree.refilter();
   found_species_tree.connect_popup(window, "found_species", false);
 
   found_species_heading->hide();
@@ -103,7 +118,7 @@ void UnlistedPanel::update_for_survey_type() {
 
 void UnlistedPanel::refresh_selected_tree() {
   selected_count = 0;
-  selected_filter->refilter();
+  selected_filter = selected_species_tree.refilter();
   selected_species_tree.tree->expand_all();
   selected_species_box->set_visible(selected_count > 0);
 }
@@ -141,7 +156,7 @@ void UnlistedPanel::do_search() {
 
 void UnlistedPanel::refilter_found() {
   search.begin_evaluation();
-  found_filter->refilter();
+  found_filter = found_species_tree.refilter();
   debug_printf(0, "search found %d\n", search.found_count);
   found_species_tree.tree->expand_all();
   found_species_heading->set_visible(search.found_count > 0);
@@ -153,19 +168,42 @@ void UnlistedPanel::refresh_species_lists() {
   refilter_found();
 }
 
-bool UnlistedPanel::search_filter(const Gtk::TreeModel::const_iterator &it) {
+bool UnlistedPanel::search_filter(const Gtk::TreeModel::const_iterator &row) {
+  return search_row(row->get_model_gobject(), const_cast<GtkTreeIter *>(row->gobj()));
+}
+
+bool UnlistedPanel::search_row(GtkTreeModel *model, GtkTreeIter *row) {
   const SpeciesTreeColumns &c = window->species_columns;
-  if (c.rebuilding || search.search_terms.empty()) return false;
-  const Gtk::TreeModel::Row row = *it;
-  const int id = row[c.species_id];
+  if (search.search_terms.empty()) return false;
+  int id = -1;
+  gtk_tree_model_get(model, row, c.species_id.index(), &id, -1);
   if (id >= 0) return search.species_visible(id);
-  const Glib::ustring family[4] = {row[c.common_name_markup], row[c.scientific_name_markup],
-                                   row[c.both_names_markup], row[c.spanish_name_markup]};
+  Glib::ustring family[4];
+  for (NameColumn column :
+       {NameColumn::COMMON, NameColumn::SCIENTIFIC, NameColumn::BOTH, NameColumn::SPANISH}) {
+    family[static_cast<int>(column)] = text_column(model, row, markup_column(c, column));
+  }
   const SurveyState &survey = window->survey;
   const NameDisplay display{survey.show_common_name, survey.show_scientific_name,
                             survey.show_spanish_name};
-  StoreSpeciesRows species(row, c);
+  StoreSpeciesRows species(model, row, c);
   return search.evaluate_family(family, species, display);
+}
+
+gboolean UnlistedPanel::found_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self) {
+  return static_cast<UnlistedPanel *>(self)->search_row(model, row);
+}
+
+gboolean UnlistedPanel::selected_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self) {
+  auto *page = static_cast<UnlistedPanel *>(self);
+  return page->window->marked_row(model, row, false, &page->selected_count);
+}
+
+void UnlistedPanel::detach_filters() {
+  selected_species_tree.detach();
+  selected_filter.reset();
+  found_species_tree.detach();
+  found_filter.reset();
 }
 
 void UnlistedPanel::update_columns() {

@@ -22,6 +22,9 @@ public:
   void clear_for_no_survey_type();
   // Re-filters the selected tree and shows its box when it has rows.
   void refresh_selected_tree();
+  // Drops both filters while the stores are rebuilt; the next refresh or
+  // search makes them again.
+  void detach_filters();
 
   Gtk::Label *unlisted_instructions = nullptr;
   Gtk::Box *selected_species_box = nullptr;
@@ -43,4 +46,7 @@ public:
 
 private:
   void refilter_found();
+  bool search_row(GtkTreeModel *model, GtkTreeIter *row);
+  static gboolean found_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
+  static gboolean selected_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
 };

@@ -5,9 +5,9 @@
 #include "app/debug.h"
 #include "app/icons.h"
 #include "app/my-app.h"
-#include "data/abundance-choices.h"
 #include "app/report.h"
 #include "app/version.h"
+#include "data/abundance-choices.h"
 #include "species/confirm-panel.h"
 #include "species/listed-panel.h"
 #include "species/unlisted-panel.h"
@@ -67,8 +67,8 @@ SurveyWindow *create_survey_window(MyApp &app) {
 
 SurveyWindow::SurveyWindow(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Builder> &builder)
     : Gtk::Window(cobject), species_columns(this), layout(builder) {
-  listed_store = Gtk::TreeStore::create(species_columns);
-  unlisted_store = Gtk::TreeStore::create(species_columns);
+  listed_store = create_species_store(species_columns);
+  unlisted_store = create_species_store(species_columns);
 }
 
 SurveyWindow::~SurveyWindow() = default;

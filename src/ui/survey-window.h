@@ -80,7 +80,7 @@ public:
   void render_id_cell(Gtk::CellRenderer *renderer, const Gtk::TreeModel::iterator &row);
   bool marked_listed_filter(const Gtk::TreeModel::const_iterator &row);
   bool marked_unlisted_filter(const Gtk::TreeModel::const_iterator &row, int *counter);
-  bool marked_filter(const Gtk::TreeModel::const_iterator &row, bool listed, int *counter);
+  bool marked_row(GtkTreeModel *model, GtkTreeIter *row, bool listed, int *counter);
 
   // Menus and actions (survey-window-menus.cc).
   bool build_menus();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,6 +164,18 @@ class SpeciesPages : public testing::Test {
     settle();
   }
 
+  // Repeats a user action until its popup shows: a popup needs the pointer
+  // grab, which another test on the same X server may hold for a moment.
+  bool popped(const std::function<bool()> &action) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
+      if (!action()) return false;
+      if (open_popup()) return true;
+      g_usleep(50000);
+      settle();
+    }
+    return false;
+  }
+
   // The popup that is showing, if any.
   Gtk::Menu *open_popup() {
     for (auto &menu : window->abundance_menus) {
@@ -205,7 +218,7 @@ class SpeciesPages : public testing::Test {
   }
   // Marks a species from the given tree through its popup.
   void mark(Gtk::TreeView *tree, int species_id, const std::string &label) {
-    ASSERT_TRUE(click(tree, path_of(tree, species_id), 1));
+    ASSERT_TRUE(popped([&] { return click(tree, path_of(tree, species_id), 1); }));
     choose(label);
   }
 
@@ -300,8 +313,7 @@ TEST_F(SpeciesPages, InstructionsFollowTheRegionsCodes) {
 
 TEST_F(SpeciesPages, MarkingThroughThePopupUpdatesBothStores) {
   choose_location("Galapagos", 20);
-  ASSERT_TRUE(click(listed_tree(), path_of(listed_tree(), 3), 1));
-  ASSERT_NE(open_popup(), nullptr);
+  ASSERT_TRUE(popped([&] { return click(listed_tree(), path_of(listed_tree(), 3), 1); }));
   EXPECT_EQ(items(open_popup()), (std::vector<std::string>{"None", "Single (1)", "Few (2-10)",
                                                            "Many (11-100)", "Abundant (>100)"}));
   choose("Few (2-10)");
@@ -320,15 +332,14 @@ TEST_F(SpeciesPages, MarkingThroughThePopupUpdatesBothStores) {
   EXPECT_EQ(window->confirm_page->total_species.value->get_text(), "0");
 
   // A right click opens the popup too.
-  ASSERT_TRUE(click(listed_tree(), path_of(listed_tree(), 2), 3));
+  ASSERT_TRUE(popped([&] { return click(listed_tree(), path_of(listed_tree(), 2), 3); }));
   choose("Many (11-100)");
   EXPECT_EQ(window->survey.species_abundance.at(2), 3);
 }
 
 TEST_F(SpeciesPages, InvertebratesOfTypeTwoUseTheSubtype99Popup) {
   choose_location("Galapagos", 23);
-  ASSERT_TRUE(click(listed_tree(), path_of(listed_tree(), 21), 1));
-  ASSERT_NE(open_popup(), nullptr);
+  ASSERT_TRUE(popped([&] { return click(listed_tree(), path_of(listed_tree(), 21), 1); }));
   EXPECT_EQ(open_popup(), window->abundance_menus[99].get());
   EXPECT_EQ(items(open_popup()), (std::vector<std::string>{"None", "Present", "Several", "Lots"}));
   // The label comes from the survey type's own list; beyond it, its last entry.
@@ -340,7 +351,7 @@ TEST_F(SpeciesPages, InvertebratesOfTypeTwoUseTheSubtype99Popup) {
     }
   }
   // Other species take the type's popup.
-  ASSERT_TRUE(click(listed_tree(), path_of(listed_tree(), 20), 1));
+  ASSERT_TRUE(popped([&] { return click(listed_tree(), path_of(listed_tree(), 20), 1); }));
   EXPECT_EQ(items(open_popup()), (std::vector<std::string>{"None", "Present (1)"}));
 }
 
@@ -373,15 +384,17 @@ TEST_F(SpeciesPages, KeysOpenThePopupOnASpecies) {
   Gtk::TreeView *tree = listed_tree();
   for (guint keyval : {GDK_KEY_Return, GDK_KEY_Right}) {
     put_cursor(tree, path_of(tree, 5));
-    EXPECT_TRUE(key(tree, keyval));
+    EXPECT_TRUE(popped([&] { return key(tree, keyval); }));
     choose("Single (1)");
     EXPECT_EQ(window->survey.species_abundance.at(5), 1);
     window->survey.species_abundance.clear();
   }
   put_cursor(tree, path_of(tree, 15));
-  bool handled = false;
-  g_signal_emit_by_name(tree->gobj(), "popup-menu", &handled);
-  EXPECT_TRUE(handled);
+  EXPECT_TRUE(popped([&] {
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(tree->gobj(), "popup-menu", &handled);
+    return handled != FALSE;
+  }));
   choose("Many (11-100)");
   EXPECT_EQ(window->survey.species_abundance.at(15), 3);
 }
@@ -393,8 +406,10 @@ TEST_F(SpeciesPages, NoPopupForAnUploadedSurveyOrATypeWithoutChoices) {
   window->location_page->survey_subtype_box->select_id(20);
   settle();
   window->set_read_only();
+  window->abundance_target_species = -1;
   EXPECT_TRUE(click(listed_tree(), path_of(listed_tree(), 3), 1));
   EXPECT_EQ(open_popup(), nullptr);
+  EXPECT_EQ(window->abundance_target_species, -1);  // the click stopped before any popup
   EXPECT_TRUE(window->survey.species_abundance.empty());
 }
 
