@@ -34,17 +34,20 @@ bool read_whole_file(const std::string &path, std::string &contents) {
 }
 
 // Most lines are plain ASCII; only from the first other byte on does the
-// line need the full UTF-8 check. Returns that byte's offset, or `length`.
+// line need the full UTF-8 check. A NUL byte counts as bad too: the toolkit
+// would cut the text there. Returns that byte's offset, or `length`.
 std::size_t ascii_prefix(const char *line, std::size_t length) {
+  constexpr std::uint64_t LOW = 0x0101010101010101ull;
+  constexpr std::uint64_t HIGH = 0x8080808080808080ull;
   const char *p = line;
   const char *end = line + length;
   for (; p + 8 <= end; p += 8) {
     std::uint64_t word;
     std::memcpy(&word, p, 8);
-    if (word & 0x8080808080808080ull) break;
+    if ((word & HIGH) || ((word - LOW) & ~word & HIGH)) break;  // a high bit or a zero byte
   }
   for (; p < end; ++p)
-    if (static_cast<unsigned char>(*p) & 0x80) break;
+    if ((static_cast<unsigned char>(*p) & 0x80) || *p == 0) break;
   return p - line;
 }
 

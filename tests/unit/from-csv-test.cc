@@ -145,6 +145,13 @@ TEST_F(FromCsvTest, InvalidUtf8BecomesReplacementCharacters) {
   EXPECT_TRUE(Glib::ustring(table.rows[0][1]).validate());
 }
 
+TEST_F(FromCsvTest, NulBytesAreBadBytesToo) {
+  Read r = read_text(std::string("id,name\n1,a\0b\n", 13));
+  EXPECT_EQ(r.status, STATUS_OK);
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(table.rows[0][1], "a\xEF\xBF\xBD" "b");
+}
+
 TEST_F(FromCsvTest, TableFailureStatusPassesThrough) {
   table.fail_on_row = true;
   Read r = read_text("id,name\n1,a\n2,b\n");

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "app/status.h"
@@ -106,6 +108,19 @@ int check_data(int argc, char **argv) {
   return 0;
 }
 
+// The loader's messages go to standard error meanwhile, so that standard
+// output holds the JSON document alone.
+int load_quietly(const std::string &dir, DataTables &tables) {
+  std::fflush(stdout);
+  int saved = dup(1);
+  dup2(2, 1);
+  int status = load(dir, tables);
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  return status;
+}
+
 int dump_data(int argc, char **argv) {
   int status;
   auto args = parse_command_line(argc, argv, "DIR",
@@ -114,7 +129,7 @@ int dump_data(int argc, char **argv) {
   if (status) return status;
   std::string dir = as_dir(args[0]);
   DataTables tables;
-  if (load(dir, tables) != STATUS_OK) return 1;
+  if (load_quietly(dir, tables) != STATUS_OK) return 1;
   std::cout << dump(data_tables_json(tables)) << std::endl;
   return 0;
 }

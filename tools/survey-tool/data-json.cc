@@ -21,7 +21,8 @@ const char *const DATA_JSON_DESCRIPTION =
     "  - maps keyed by text are ordered by the locale's collation, which a JSON reader\n"
     "    cannot reproduce, so they are arrays of [key, value] pairs in the program's order;\n"
     "  - a choice list is {\"labels\": [...], \"values\": [...]}; a view is [id, name];\n"
-    "    a view row is [species id, family id].\n";
+    "    a view row is [species id, family id].\n"
+    "The loader's messages go to standard error; standard output is the document alone.\n";
 
 namespace {
 
@@ -51,7 +52,12 @@ json file_info_json(const DataFileInfo &info) {
 }
 
 json defs_json(const DataDefs &defs) {
-  return json{{"groups", pairs_json(defs.groups, choices_json)}};
+  json labels = json::array();
+  for (const Glib::ustring &label : defs.current_labels) labels.push_back(label.raw());
+  return json{{"groups", pairs_json(defs.groups, choices_json)},
+              {"current_group", defs.current_group.raw()},
+              {"current_labels", labels},
+              {"current_values", defs.current_values}};
 }
 
 json params_json(const DataParams &params) {
