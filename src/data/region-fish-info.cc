@@ -1,10 +1,10 @@
 #include "data/region-fish-info.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
-
-#include <glib.h>
 
 #include "app/debug.h"
 #include "app/status.h"
@@ -12,8 +12,8 @@
 namespace {
 
 const char *const FAMILY_HEADINGS[] = {"familyid", "scientificname", "commonname", nullptr};
-const char *const SPECIES_HEADINGS[] = {"speciesid",        "scientificname", "commonname",
-                                        "familyid",         "invertebratetype", "rarefishind",
+const char *const SPECIES_HEADINGS[] = {"speciesid", "scientificname",   "commonname",
+                                        "familyid",  "invertebratetype", "rarefishind",
                                         nullptr};
 const char *const GEOG_HEADINGS[] = {"geogid", "name", nullptr};
 
@@ -160,13 +160,13 @@ int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
   FamilyEntry &family = family_of(species.family_id);
   if (family.key.empty()) {
     family.key = "Undefined family " + species.family_id;
-    if (fish) debug_printf(-2, "Region %s family id %s is not defined!\n", code,
-                           species.family_id.c_str());
+    if (fish)
+      debug_printf(-2, "Region %s family id %s is not defined!\n", code, species.family_id.c_str());
   }
   if (family.common_name.empty()) {
     family.common_name = "Unnamed family (" + family.key + ")";
-    if (fish) debug_printf(-2, "Region %s family id %s has no name!\n", code,
-                           species.family_id.c_str());
+    if (fish)
+      debug_printf(-2, "Region %s family id %s has no name!\n", code, species.family_id.c_str());
   }
   species.scientific_name = text(row, "scientificname");
   species.common_name = text(row, "commonname");
