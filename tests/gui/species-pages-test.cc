@@ -442,6 +442,26 @@ TEST_F(SpeciesPages, SelectedTreeShowsMarkedUnlistedSpeciesOnly) {
   EXPECT_FALSE(page->selected_species_box->get_visible());
 }
 
+TEST_F(SpeciesPages, MarkingAFoundSpeciesKeepsItInView) {
+  choose_location("Galapagos", 20);
+  search("__all__");
+  Gtk::TreeView *tree = found_tree();
+  show_page_of(tree);
+  auto adjustment = tree->get_vadjustment();
+  ASSERT_GT(adjustment->get_upper(), adjustment->get_page_size()) << "the list must scroll";
+  adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+  settle();
+  mark(tree, 7, "Few (2-10)");
+  settle();
+  Gtk::TreeModel::Path first, last;
+  ASSERT_TRUE(tree->get_visible_range(first, last));
+  const Gtk::TreeModel::Path marked = path_of(tree, 7);
+  EXPECT_FALSE(marked < first || last < marked)
+      << first.to_string() << " .. " << last.to_string() << " / " << marked.to_string() << " at "
+      << adjustment->get_value() << " of " << adjustment->get_upper();
+  EXPECT_GT(adjustment->get_value(), 0);
+}
+
 struct SearchCase {
   const char *name, *text, *by;
   std::vector<int> found;
