@@ -43,7 +43,8 @@ void BM_SplitLines(benchmark::State &state) {
   std::vector<std::string> files = csv_contents();
   std::size_t bytes = 0;
   for (const std::string &f : files) bytes += f.size();
-  std::vector<std::string> values;
+  std::vector<std::string_view> values;
+  std::string scratch;
   for (auto _ : state) {
     std::size_t rows = 0;
     for (const std::string &f : files) {
@@ -52,7 +53,7 @@ void BM_SplitLines(benchmark::State &state) {
       while (p < end) {
         const char *nl = static_cast<const char *>(std::memchr(p, '\n', end - p));
         const char *line_end = nl ? nl : end;
-        split_csv_line(p, line_end - p, values);
+        split_csv_line(p, line_end - p, values, scratch);
         rows += values.size();
         p = nl ? nl + 1 : end;
       }

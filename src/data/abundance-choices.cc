@@ -38,10 +38,10 @@ int AbundanceChoices::handle_row(const CsvRow &row) {
   if (id_value(row, "survey_subtype_id", subtype) != STATUS_OK) return STATUS_ERROR;
   int response = int_value(row, "responseid");
   int abun = int_value(row, "abun");
-  Glib::ustring label = value(row, "label");
+  Glib::ustring label = text(row, "label");
   if (abun > MAX_TABLE_ID)  // would pad the list with that many "Oops" entries
     return show_error("Data file error: %s line %d has abun \"%s\", which is above %d",
-                      file_name.c_str(), line_number, value(row, "abun").c_str(), MAX_TABLE_ID);
+                      file_name.c_str(), line_number, bytes(row, "abun").c_str(), MAX_TABLE_ID);
   if (subtype == PRESENCE_SUBTYPE) {
     if (abun == 9) return STATUS_OK;
     if (abun == 1) label = "Present";

@@ -1,50 +1,46 @@
 #include "data/csv-split.h"
 
+#include <utility>
+
 namespace {
 
 inline bool ends_unquoted(char c) { return c == ',' || c == '\r'; }
 
-// Bytes that end a run of literal characters in an unquoted value.
-struct UnquotedStops {
-  bool stop[256] = {};
-  UnquotedStops() { stop[44] = stop[13] = stop[92] = true; }  // , CR backslash
-};
-const UnquotedStops UNQUOTED_STOPS;
-
-// 1 for a comma, 2 for the bytes only the full rules handle (quote, CR, backslash).
-struct PlainClasses {
-  unsigned char of[256] = {};
-  PlainClasses() {
-    of[44] = 1;
-    of[34] = of[13] = of[92] = 2;
+// Byte classes: 1 for a comma, 2 for the bytes only the full rules handle
+// (double quote, carriage return, backslash).
+struct ByteClasses {
+  unsigned char plain[256] = {};     // for split_plain_line
+  bool unquoted_stop[256] = {};      // ends a literal run in an unquoted value
+  ByteClasses() {
+    plain[44] = 1;                             // ,
+    plain[34] = plain[13] = plain[92] = 2;     // " CR backslash
+    unquoted_stop[44] = unquoted_stop[13] = unquoted_stop[92] = true;
   }
 };
-const PlainClasses PLAIN;
+const ByteClasses BYTES;
 
-// Most lines hold neither quotes, backslashes nor carriage returns; they are
-// split at their commas in one pass. Returns false, having done nothing
-// that counts, for any other line.
-bool split_plain_line(const char *p, const char *end, std::vector<std::string> &values,
-                      std::size_t &count) {
+// Most lines hold neither quotes, backslashes nor carriage returns; their
+// values are the text between commas, viewed in place. Returns false for any
+// other line.
+bool split_plain_line(const char *p, const char *end, std::vector<std::string_view> &values) {
+  values.clear();
   const char *start = p;
   for (; p < end; ++p) {
-    unsigned char kind = PLAIN.of[static_cast<unsigned char>(*p)];
+    unsigned char kind = BYTES.plain[static_cast<unsigned char>(*p)];
     if (kind == 0) continue;
     if (kind == 2) return false;
-    if (count == values.size()) values.emplace_back();
-    values[count++].assign(start, p);
+    values.emplace_back(start, p - start);
     start = p + 1;
   }
-  if (count == values.size()) values.emplace_back();
-  values[count++].assign(start, end);
+  values.emplace_back(start, end - start);
   return true;
 }
 
-// Reads an unquoted value starting at `p`; returns where it stopped.
+// Reads an unquoted value starting at `p` onto `out`; returns where it stopped.
 const char *read_unquoted(const char *p, const char *end, std::string &out) {
   for (;;) {
     const char *run = p;
-    while (p < end && !UNQUOTED_STOPS.stop[static_cast<unsigned char>(*p)]) ++p;
+    while (p < end && !BYTES.unquoted_stop[static_cast<unsigned char>(*p)]) ++p;
     out.append(run, p);
     if (p == end || *p != '\\') return p;
     if (p + 1 == end) {  // a final backslash stays
@@ -56,8 +52,10 @@ const char *read_unquoted(const char *p, const char *end, std::string &out) {
   }
 }
 
-// Reads a quoted value whose opening quote is at `p`; returns where it stopped.
-const char *read_quoted(const char *p, const char *end, std::string &out, bool &botched) {
+// Reads a quoted value whose opening quote is at `p` onto `out`, where the
+// value begins at `start`; returns where it stopped.
+const char *read_quoted(const char *p, const char *end, std::string &out, std::size_t start,
+                        bool &botched) {
   ++p;
   const char *run = p;
   while (p < end) {
@@ -81,7 +79,7 @@ const char *read_quoted(const char *p, const char *end, std::string &out, bool &
         return p + 1;
       } else {
         // Botched: keep both quotes and the rest of the value as written.
-        out.insert(out.begin(), '"');
+        out.insert(out.begin() + start, '"');
         out.push_back('"');
         const char *rest = ++p;
         while (p < end && !ends_unquoted(*p)) ++p;
@@ -97,43 +95,44 @@ const char *read_quoted(const char *p, const char *end, std::string &out, bool &
   return p;
 }
 
-std::string &next_value(std::vector<std::string> &values, std::size_t &count) {
-  if (count == values.size()) values.emplace_back();
-  std::string &value = values[count++];
-  value.clear();
-  return value;
-}
-
-}  // namespace
-
-void split_csv_line(const char *line, std::size_t length, std::vector<std::string> &values,
-                    std::vector<int> *botched) {
-  const char *p = line;
-  const char *end = line + length;
-  std::size_t count = 0;
-  if (length > 0 && split_plain_line(p, end, values, count)) {
-    values.resize(count);
-    return;
-  }
-  count = 0;
+// The full rules, for lines with quotes, backslashes or carriage returns.
+void split_quoted_line(const char *p, const char *end, std::vector<std::string_view> &values,
+                       std::string &scratch, std::vector<int> *botched) {
+  scratch.clear();
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // scratch may still move
+  auto close_value = [&](std::size_t start) { spans.emplace_back(start, scratch.size() - start); };
   while (p < end) {
     char c = *p;
     if (c == '\r') {
       ++p;
       continue;
     }
-    std::string &value = next_value(values, count);
+    std::size_t start = scratch.size();
     if (c == '"') {
       bool bad = false;
-      p = read_quoted(p, end, value, bad);
-      if (bad && botched) botched->push_back(static_cast<int>(count - 1));
+      p = read_quoted(p, end, scratch, start, bad);
+      if (bad && botched) botched->push_back(static_cast<int>(spans.size()));
     } else if (c != ',') {
-      p = read_unquoted(p, end, value);
+      p = read_unquoted(p, end, scratch);
     }
+    close_value(start);
     if (p < end && *p == ',') {
       ++p;
-      if (p == end) next_value(values, count);  // a trailing comma ends with an empty value
+      if (p == end) close_value(scratch.size());  // a trailing comma ends with an empty value
     }
   }
-  values.resize(count);
+  values.clear();
+  for (const auto &span : spans) values.emplace_back(scratch.data() + span.first, span.second);
+}
+
+}  // namespace
+
+void split_csv_line(const char *line, std::size_t length, std::vector<std::string_view> &values,
+                    std::string &scratch, std::vector<int> *botched) {
+  if (length == 0) {
+    values.clear();
+    return;
+  }
+  if (!split_plain_line(line, line + length, values))
+    split_quoted_line(line, line + length, values, scratch, botched);
 }

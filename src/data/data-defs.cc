@@ -14,8 +14,7 @@ int DataDefs::handle_headings(const CsvRow &row) { return map_headings(row, REQU
 
 int DataDefs::handle_row(const CsvRow &row) {
   bool end_of_data = row.empty();
-  static const std::string no_group;
-  const std::string &group_name = end_of_data ? no_group : value(row, "group");
+  std::string_view group_name = end_of_data ? std::string_view() : value(row, "group");
   if (end_of_data || group_name != current_group.raw()) {
     if (!current_group.empty()) {
       ChoiceList &stored = groups[current_group];
@@ -28,10 +27,10 @@ int DataDefs::handle_row(const CsvRow &row) {
     if (end_of_data) return STATUS_OK;
     current_labels.reserve(50);
     current_values.reserve(50);
-    current_group = group_name;
+    current_group = Glib::ustring(std::string(group_name));
   }
   int v = int_value(row, "value");
-  const Glib::ustring &label = value(row, "label");
+  Glib::ustring label = text(row, "label");
   if (v != 0 || !label.empty()) {
     current_labels.push_back(label);
     current_values.push_back(v);

@@ -13,7 +13,7 @@ DataParams::DataParams(const std::string &dir) {
 int DataParams::handle_headings(const CsvRow &row) { return map_headings(row, REQUIRED); }
 
 int DataParams::handle_row(const CsvRow &row) {
-  if (!row.empty()) params[value(row, "parameter")] = int_value(row, "value");
+  if (!row.empty()) params[text(row, "parameter")] = int_value(row, "value");
   return STATUS_OK;
 }
 

@@ -1,6 +1,5 @@
 #include "data/from-csv.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdint>
@@ -51,17 +50,30 @@ std::size_t ascii_prefix(const char *line, std::size_t length) {
 
 }  // namespace
 
-int leading_int(const std::string &text) {
-  const char *p = text.c_str();
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;  // the C locale's white space
-  bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
+int leading_int(std::string_view text) {
+  const char *p = text.data();
+  const char *end = p + text.size();
+  while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;  // C locale white space
+  bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
   long long n = 0;
   constexpr long long LIMIT = static_cast<long long>(INT_MAX) + 1;
-  for (; *p >= '0' && *p <= '9'; ++p)
+  for (; p < end && *p >= '0' && *p <= '9'; ++p)
     if ((n = n * 10 + (*p - '0')) > LIMIT) n = LIMIT;
   if (negative) n = -n;
   return static_cast<int>(n > INT_MAX ? INT_MAX : n);
+}
+
+std::size_t FromCSV::count_lines() const {
+  if (!file_contents) return 0;
+  std::size_t lines = 0;
+  const char *p = file_contents->data();
+  const char *end = p + file_contents->size();
+  while ((p = static_cast<const char *>(std::memchr(p, '\n', end - p)))) {
+    ++lines;
+    ++p;
+  }
+  return lines;
 }
 
 int FromCSV::read_csv(const std::string &path) {
@@ -72,10 +84,17 @@ int FromCSV::read_csv(const std::string &path) {
   }
   file_name = path;
   line_number = 0;
-  line_count = std::count(contents.begin(), contents.end(), '\n');
+  file_contents = &contents;
+  int status = read_lines(contents);
+  file_contents = nullptr;
+  return status;
+}
+
+int FromCSV::read_lines(const std::string &contents) {
   bool have_headings = false;
   std::vector<int> botched;
   CsvRow row;
+  std::string scratch;
   std::string repaired;
   const char *p = contents.data();
   const char *end = p + contents.size();
@@ -104,10 +123,10 @@ int FromCSV::read_csv(const std::string &path) {
       length = repaired.size();
     }
     botched.clear();
-    split_csv_line(line, length, row, &botched);
+    split_csv_line(line, length, row, scratch, &botched);
     for (int column : botched)
       std::printf("%s line %d column %d has botched quoting: %s\n", file_name.c_str(),
-                  line_number, column + 1, row[column].c_str());
+                  line_number, column + 1, std::string(row[column]).c_str());
     int status;
     if (!have_headings) {
       have_headings = true;
@@ -123,7 +142,8 @@ int FromCSV::read_csv(const std::string &path) {
 }
 
 int FromCSV::handle_headings(const CsvRow &row) {
-  headings.assign(row.begin(), row.end());
+  headings.clear();
+  for (std::string_view value : row) headings.emplace_back(std::string(value));
   return STATUS_OK;
 }
 
@@ -135,7 +155,8 @@ int FromCSV::check_column_count(int line, const CsvRow &row) {
 }
 
 int FromCSV::map_headings(const CsvRow &row, const char *const *required) {
-  for (std::size_t i = 0; i < row.size(); ++i) column_of[row[i]] = static_cast<int>(i);
+  for (std::size_t i = 0; i < row.size(); ++i)
+    column_of[Glib::ustring(std::string(row[i]))] = static_cast<int>(i);
   column_cache.clear();
   int status = STATUS_OK;
   for (; required && *required; ++required) {
@@ -147,16 +168,17 @@ int FromCSV::map_headings(const CsvRow &row, const char *const *required) {
   return status;
 }
 
-const std::string &FromCSV::value(const CsvRow &row, const char *heading) const {
-  for (const auto &entry : column_cache)
-    if (entry.first == heading) return row[entry.second];
-  for (const auto &entry : column_cache)
-    if (std::strcmp(entry.first, heading) == 0) return row[entry.second];
-  auto found = column_of.find(heading);
-  if (found == column_of.end()) {
-    static const std::string none;
-    return none;
+// The same heading may come as another copy of the text.
+std::string_view FromCSV::find_value(const CsvRow &row, const char *heading) const {
+  for (const auto &entry : column_cache) {
+    if (std::strcmp(entry.first, heading) == 0) {
+      int column = entry.second;
+      column_cache.emplace_back(heading, column);
+      return row[column];
+    }
   }
+  auto found = column_of.find(heading);
+  if (found == column_of.end()) return std::string_view();
   column_cache.emplace_back(heading, found->second);
   return row[found->second];
 }
@@ -166,11 +188,12 @@ int FromCSV::int_value(const CsvRow &row, const char *heading) const {
 }
 
 int FromCSV::id_value(const CsvRow &row, const char *heading, int &id) const {
-  const std::string &text = value(row, heading);
+  std::string_view text = value(row, heading);
   int n = leading_int(text);
   if (n < 0 || n > MAX_TABLE_ID)
     return show_error("Data file error: %s line %d has %s \"%s\", which is not an id from 0 to %d",
-                      file_name.c_str(), line_number, heading, text.c_str(), MAX_TABLE_ID);
+                      file_name.c_str(), line_number, heading, std::string(text).c_str(),
+                      MAX_TABLE_ID);
   id = n;
   return STATUS_OK;
 }

@@ -2,12 +2,14 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glibmm/ustring.h>
 
-// The values of one line, as valid UTF-8 text (the reader replaces bad bytes).
-using CsvRow = std::vector<std::string>;
+// The values of one line as valid UTF-8 text (the reader replaces bad bytes),
+// valid during the call that receives them; tables copy what they keep.
+using CsvRow = std::vector<std::string_view>;
 
 // Base of every data-set table: reads a CSV file, hands the heading line to
 // handle_headings, each checked data row to handle_row and finally an empty
@@ -27,7 +29,18 @@ class FromCSV {
 
  protected:
   // The value of `heading` in `row`; only for headings that are required.
-  const std::string &value(const CsvRow &row, const char *heading) const;
+  std::string_view value(const CsvRow &row, const char *heading) const {
+    for (const auto &entry : column_cache)
+      if (entry.first == heading) return row[entry.second];
+    return find_value(row, heading);
+  }
+  // The same, copied to keep.
+  std::string bytes(const CsvRow &row, const char *heading) const {
+    return std::string(value(row, heading));
+  }
+  Glib::ustring text(const CsvRow &row, const char *heading) const {
+    return Glib::ustring(bytes(row, heading));
+  }
   // The leading decimal integer of `heading`'s value (none gives 0).
   int int_value(const CsvRow &row, const char *heading) const;
   // The same for a value that indexes a list: a negative value, or one above
@@ -41,11 +54,16 @@ class FromCSV {
   std::vector<Glib::ustring> headings;
   std::map<Glib::ustring, int> column_of;
   int line_number = 0;  // of the row being handled
-  std::size_t line_count = 0;  // line feeds in the file: room a table may reserve
+  // Line feeds in the file being read: the room a table may reserve.
+  std::size_t count_lines() const;
 
  private:
   // Column index by required heading, in a fast-to-search form.
+  int read_lines(const std::string &contents);
+  std::string_view find_value(const CsvRow &row, const char *heading) const;
+
   mutable std::vector<std::pair<const char *, int>> column_cache;
+  const std::string *file_contents = nullptr;  // while reading
 };
 
 // Ids index lists that grow to the largest id; no real data set comes near
@@ -53,4 +71,4 @@ class FromCSV {
 constexpr int MAX_TABLE_ID = 999999;
 
 // The leading decimal integer of `text` as atoi reads it, clamped to int.
-int leading_int(const std::string &text);
+int leading_int(std::string_view text);

@@ -31,7 +31,7 @@ int HabitatInfo::HabitatRegionInfo::handle_row(const CsvRow &row) {
   int position = 0;
   if (id_value(row, "habitat", position) != STATUS_OK) return STATUS_ERROR;
   int habitat = int_value(row, "habitatid");
-  std::vector<int> &list = habitats_by_region[value(row, "regioncode")];
+  std::vector<int> &list = habitats_by_region[text(row, "regioncode")];
   if (static_cast<int>(list.size()) < position + 1) list.resize(position + 1, -1);
   list[position] = habitat;
   return STATUS_OK;
@@ -54,8 +54,8 @@ int HabitatInfo::handle_row(const CsvRow &row) {
       habitat_names.resize(id + 1);
       habitat_descriptions.resize(id + 1);
     }
-    habitat_names[id] = value(row, "habitatname");
-    habitat_descriptions[id] = value(row, "habitatdescr");
+    habitat_names[id] = text(row, "habitatname");
+    habitat_descriptions[id] = text(row, "habitatdescr");
     return STATUS_OK;
   }
   for (const auto &region : habitats_by_region) {

@@ -79,14 +79,14 @@ int RegionFishInfo::FamilyInfo::handle_row(const CsvRow &row) {
     insert_staged();
     return STATUS_OK;
   }
-  const std::string &id = value(row, "familyid");
+  const std::string id = bytes(row, "familyid");
   owner->family_ids.push_back(id);
   Staged &staged_family = staged[id];
   staged_family.last_row = rows++;
   FamilyEntry &family = staged_family.entry;
   family.key = id;
-  family.scientific_name = value(row, "scientificname");
-  family.common_name = value(row, "commonname");
+  family.scientific_name = text(row, "scientificname");
+  family.common_name = text(row, "commonname");
   if (family.scientific_name.empty() && family.common_name.empty()) {
     std::printf("Warning: %s family %s has no name!\n", owner->region_code.c_str(), id.c_str());
     family.common_name = "Unnamed family " + id;
@@ -123,7 +123,7 @@ void RegionFishInfo::FamilyInfo::insert_staged() {
 
 int RegionFishInfo::SpeciesInfo::handle_headings(const CsvRow &row) {
   // Species ids mostly run from 1 to the number of rows.
-  owner->species.reserve(owner->species.size() + line_count + 1);
+  owner->species.reserve(owner->species.size() + count_lines() + 1);
   int status = map_headings(row, SPECIES_HEADINGS);
   spanish = has_heading("spanishname");
   return status;
@@ -152,7 +152,7 @@ int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
   bool fish = species.invertebrate_type == 0;
   const char *code = owner->region_code.c_str();
 
-  species.family_id = value(row, "familyid");
+  species.family_id = bytes(row, "familyid");
   if (species.family_id.empty()) {
     species.family_id = "(empty)";
     if (fish) debug_printf(-2, "Region %s species id %d has no family!\n", code, id);
@@ -168,11 +168,11 @@ int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
     if (fish) debug_printf(-2, "Region %s family id %s has no name!\n", code,
                            species.family_id.c_str());
   }
-  species.scientific_name = value(row, "scientificname");
-  species.common_name = value(row, "commonname");
+  species.scientific_name = text(row, "scientificname");
+  species.common_name = text(row, "commonname");
   if (spanish) {
     owner->has_spanish_names = true;
-    species.spanish_name = value(row, "spanishname");
+    species.spanish_name = text(row, "spanishname");
   }
   return STATUS_OK;
 }
@@ -180,7 +180,7 @@ int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
 int RegionFishInfo::GeogInfo::handle_row(const CsvRow &row) {
   if (row.empty()) return STATUS_OK;
   int id = int_value(row, "geogid");
-  owner->zones[id] = value(row, "name");
+  owner->zones[id] = text(row, "name");
   owner->zone_ids.push_back(id);
   return STATUS_OK;
 }

@@ -41,12 +41,12 @@ int RegionInfo::handle_row(const CsvRow &row) {
   if (id_value(row, "surveytypeid", id) != STATUS_OK) return STATUS_ERROR;
   if (id >= static_cast<int>(subtypes.size())) subtypes.resize(id + 1);
   SurveySubtype &s = subtypes[id];
-  s.region_code = value(row, "regioncode");
-  s.subregion_code = value(row, "subregioncode");
-  s.region_name = value(row, "regionname");
-  s.subregion_name = value(row, "subregionname");
+  s.region_code = bytes(row, "regioncode");
+  s.subregion_code = bytes(row, "subregioncode");
+  s.region_name = bytes(row, "regionname");
+  s.subregion_name = bytes(row, "subregionname");
   s.id = id;
-  s.name = value(row, "surveytypename");
+  s.name = bytes(row, "surveytypename");
   s.has_abundance = value(row, "hasabundance") == "1";
   s.has_fish = value(row, "hasfish") == "1";
   s.has_inverts = value(row, "hasinverts") == "1";
@@ -58,13 +58,13 @@ int RegionInfo::handle_row(const CsvRow &row) {
                "Region: %s/%s: %s, id = %d, has_abund=%d, has_fish=%d (%s), has_inv=%d, "
                "can_have_inv=%d, vis=%d\n",
                s.region_code.c_str(), s.subregion_code.c_str(), s.name.c_str(), id,
-               s.has_abundance, s.has_fish, value(row, "hasfish").c_str(), s.has_inverts,
+               s.has_abundance, s.has_fish, bytes(row, "hasfish").c_str(), s.has_inverts,
                s.can_have_inverts, s.visible);
   if (debug_level > 9) {
     std::printf("id %d:\n", id);
     for (const auto &column : column_of)
       std::printf("    %s col %d = \"%s\"\n", column.first.c_str(), column.second,
-                  row[column.second].c_str());
+                  std::string(row[column.second]).c_str());
     std::printf("\n");
   }
   return STATUS_OK;

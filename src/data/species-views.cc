@@ -32,9 +32,9 @@ int SpeciesViewInfo::handle_row(const CsvRow &row) {
   }
   int id = 0;
   if (id_value(row, "viewid", id) != STATUS_OK) return STATUS_ERROR;
-  const Glib::ustring &code = value(row, "subregioncode");
+  const Glib::ustring code = text(row, "subregioncode");
   SubregionViews &views = region_info->views_by_subregion[code];
-  views.views.emplace_back(id, value(row, "viewname"));
+  views.views.emplace_back(id, text(row, "viewname"));
   if (id >= static_cast<int>(subregion_of_view.size())) subregion_of_view.resize(id + 1);
   subregion_of_view[id] = code;
   if (value(row, "isdefault") == "1") views.default_view = id;
@@ -56,7 +56,7 @@ int SpeciesViews::handle_row(const CsvRow &row) {
     view_rows.resize(id + 1);
     view_members.resize(id + 1);
   }
-  view_rows[id].emplace_back(species, value(row, "familyid"));
+  view_rows[id].emplace_back(species, bytes(row, "familyid"));
   view_members[id].insert(view_members[id].end(), species);  // files list species in order
   return STATUS_OK;
 }

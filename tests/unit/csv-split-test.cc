@@ -20,10 +20,11 @@ class SplitTest : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitTest, YieldsValues) {
   const SplitCase &c = GetParam();
-  std::vector<std::string> values{"left over", "from before"};
+  std::vector<std::string_view> values{"left over", "from before"};
+  std::string scratch = "old";
   std::vector<int> botched;
-  split_csv_line(c.line.data(), c.line.size(), values, &botched);
-  EXPECT_EQ(values, c.values);
+  split_csv_line(c.line.data(), c.line.size(), values, scratch, &botched);
+  EXPECT_EQ(std::vector<std::string>(values.begin(), values.end()), c.values);
   EXPECT_EQ(botched, c.botched);
 }
 

@@ -24,7 +24,7 @@ class RecordingTable : public FromCSV {
       end_calls++;
       return STATUS_OK;
     }
-    rows.push_back(row);
+    rows.emplace_back(row.begin(), row.end());
     lines.push_back(line_number);
     return fail_on_row ? 5 : STATUS_OK;
   }
@@ -33,7 +33,7 @@ class RecordingTable : public FromCSV {
   int heading_calls = 0;
   int end_calls = 0;
   bool fail_on_row = false;
-  std::vector<CsvRow> rows;
+  std::vector<std::vector<std::string>> rows;
   std::vector<int> lines;
 };
 
@@ -79,8 +79,8 @@ TEST_F(FromCsvTest, RowsAndLineNumbersCountEmptyLines) {
   Read r = read_text("\nid,name\r\n1,one\n\n2,two");
   ASSERT_EQ(r.status, STATUS_OK);
   ASSERT_EQ(table.rows.size(), 2u);
-  EXPECT_EQ(table.rows[0], (CsvRow{"1", "one"}));
-  EXPECT_EQ(table.rows[1], (CsvRow{"2", "two"}));
+  EXPECT_EQ(table.rows[0], (std::vector<std::string>{"1", "one"}));
+  EXPECT_EQ(table.rows[1], (std::vector<std::string>{"2", "two"}));
   EXPECT_EQ(table.lines, (std::vector<int>{3, 5}));
 }
 

@@ -129,7 +129,7 @@ class CsvDumper : public FromCSV {
  private:
   int print(const CsvRow &row) {
     nlohmann::ordered_json values = nlohmann::ordered_json::array();
-    for (const std::string &value : row) values.push_back(value);
+    for (std::string_view value : row) values.push_back(std::string(value));
     std::string line = values.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     std::printf("%s\n", line.c_str());
     return STATUS_OK;
