@@ -159,27 +159,25 @@ void UnlistedPanel::refilter_found() {
   found_filter = found_species_tree.refilter();
   debug_printf(0, "search found %d\n", search.found_count);
   found_species_tree.tree->expand_all();
+  show_found_headings();
+}
+
+void UnlistedPanel::show_found_headings() {
   found_species_heading->set_visible(search.found_count > 0);
   no_found_species_heading->set_visible(search.found_count <= 0);
 }
 
 void UnlistedPanel::refresh_species_lists() {
-  // After a choice in a long list the lists stay where the user left them.
-  const double selected_at = selected_species_tree.tree->get_vadjustment()->get_value();
-  const double found_at = found_species_tree.tree->get_vadjustment()->get_value();
   refresh_selected_tree();
-  refilter_found();
-  for (const auto &[tree, at] : {std::pair{selected_species_tree.tree, selected_at},
-                                 std::pair{found_species_tree.tree, found_at}}) {
-    if (at <= 0) continue;
-    // Once the new rows are laid out, which the toolkit does when idle.
-    Glib::signal_idle().connect_once(
-        sigc::bind(sigc::mem_fun(*this, &UnlistedPanel::scroll_back), tree, at), G_PRIORITY_LOW);
+  if (!found_filter) {
+    refilter_found();
+    return;
   }
-}
-
-void UnlistedPanel::scroll_back(Gtk::TreeView *tree, double position) {
-  tree->get_vadjustment()->set_value(position);
+  // A choice changes no search result, and the filter passes the new label on
+  // by itself; made anew, it would throw the user back to the top of the list.
+  debug_printf(0, "search found %d\n", search.found_count);
+  found_species_tree.tree->expand_all();
+  show_found_headings();
 }
 
 bool UnlistedPanel::search_filter(const Gtk::TreeModel::const_iterator &row) {

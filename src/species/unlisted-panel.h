@@ -46,7 +46,7 @@ public:
 
 private:
   void refilter_found();
-  void scroll_back(Gtk::TreeView *tree, double position);
+  void show_found_headings();
   bool search_row(GtkTreeModel *model, GtkTreeIter *row);
   static gboolean found_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
   static gboolean selected_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
