@@ -1,10 +1,10 @@
+#include <gtkmm/application.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
-
-#include <gtkmm/application.h>
 
 #include "app/debug-option.h"
 #include "app/gtk-presenter.h"
@@ -33,8 +33,8 @@ int run_program(const Glib::RefPtr<Gtk::Application> &gtk_app) {
 
 int main(int argc, char *argv[]) {
   take_debug_option(argc, argv);
-  auto gtk_app = Gtk::Application::create(argc, argv, "org.marola.survey",
-                                          Gio::APPLICATION_NON_UNIQUE);
+  auto gtk_app =
+      Gtk::Application::create(argc, argv, "org.marola.survey", Gio::APPLICATION_NON_UNIQUE);
   if (!register_app(gtk_app)) {
     std::printf("Failed to register!\n");
     return 7;

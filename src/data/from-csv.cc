@@ -1,13 +1,12 @@
 #include "data/from-csv.h"
 
-#include <climits>
-#include <cstdio>
-#include <cstdint>
-#include <cstring>
-
+#include <glib.h>
 #include <sys/stat.h>
 
-#include <glib.h>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "app/report.h"
 #include "app/status.h"
@@ -128,8 +127,8 @@ int FromCSV::read_lines(const std::string &contents) {
     botched.clear();
     split_csv_line(line, length, row, scratch, &botched);
     for (int column : botched)
-      std::printf("%s line %d column %d has botched quoting: %s\n", file_name.c_str(),
-                  line_number, column + 1, std::string(row[column]).c_str());
+      std::printf("%s line %d column %d has botched quoting: %s\n", file_name.c_str(), line_number,
+                  column + 1, std::string(row[column]).c_str());
     int status;
     if (!have_headings) {
       have_headings = true;

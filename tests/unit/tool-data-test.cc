@@ -1,10 +1,10 @@
-#include <cstdlib>
-#include <string>
-#include <vector>
-
 #include <glibmm/spawn.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "support/temp-dir.h"
 

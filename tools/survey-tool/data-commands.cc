@@ -1,9 +1,8 @@
 // The data set commands: check-data, dump-data, dump-csv.
-#include <cstdio>
-#include <iostream>
-
 #include <unistd.h>
 
+#include <cstdio>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "app/status.h"
@@ -80,10 +79,8 @@ void print_summary(const std::string &dir, const DataTables &t) {
       dir.c_str(), t.data_file_info->timestamp.c_str(),
       static_cast<int>(r.fish_info_by_region.size()),
       static_cast<int>(r.subtype_ids_by_subregion.size()), count_subtypes(r), count_species(r),
-      count_families(r), count_zones(r), count_views(r),
-      count_habitats(*t.habitat_info),
-      static_cast<int>(t.data_defs->groups.size()),
-      static_cast<int>(t.data_params->params.size()));
+      count_families(r), count_zones(r), count_views(r), count_habitats(*t.habitat_info),
+      static_cast<int>(t.data_defs->groups.size()), static_cast<int>(t.data_params->params.size()));
 }
 
 int load(const std::string &dir, DataTables &tables) {
@@ -145,7 +142,8 @@ class CsvDumper : public FromCSV {
   int print(const CsvRow &row) {
     nlohmann::ordered_json values = nlohmann::ordered_json::array();
     for (std::string_view value : row) values.push_back(std::string(value));
-    std::string line = values.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string line =
+        values.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     std::printf("%s\n", line.c_str());
     return STATUS_OK;
   }

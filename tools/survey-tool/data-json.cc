@@ -34,7 +34,8 @@ json choices_json(const ChoiceList &choices) {
 template <typename Map, typename ToJson>
 json pairs_json(const Map &map, ToJson to_json) {
   json pairs = json::array();
-  for (const auto &entry : map) pairs.push_back(json::array({entry.first.raw(), to_json(entry.second)}));
+  for (const auto &entry : map)
+    pairs.push_back(json::array({entry.first.raw(), to_json(entry.second)}));
   return pairs;
 }
 
@@ -65,11 +66,16 @@ json params_json(const DataParams &params) {
 }
 
 json subtype_json(const SurveySubtype &s) {
-  return json{{"region_code", s.region_code},       {"subregion_code", s.subregion_code},
-              {"region_name", s.region_name},       {"subregion_name", s.subregion_name},
-              {"name", s.name},                     {"id", s.id},
-              {"has_abundance", s.has_abundance},   {"has_fish", s.has_fish},
-              {"has_inverts", s.has_inverts},       {"can_have_inverts", s.can_have_inverts},
+  return json{{"region_code", s.region_code},
+              {"subregion_code", s.subregion_code},
+              {"region_name", s.region_name},
+              {"subregion_name", s.subregion_name},
+              {"name", s.name},
+              {"id", s.id},
+              {"has_abundance", s.has_abundance},
+              {"has_fish", s.has_fish},
+              {"has_inverts", s.has_inverts},
+              {"can_have_inverts", s.can_have_inverts},
               {"visible", s.visible}};
 }
 
@@ -166,10 +172,10 @@ json species_views_json(const SpeciesViews &views) {
     rows.push_back(pairs);
   }
   json members = json::array();
-  for (const auto &set : views.view_members) members.push_back(json(std::vector<int>(set.begin(), set.end())));
-  return json{{"view_rows", rows},
-              {"view_subregions", views.view_subregions},
-              {"view_members", members}};
+  for (const auto &set : views.view_members)
+    members.push_back(json(std::vector<int>(set.begin(), set.end())));
+  return json{
+      {"view_rows", rows}, {"view_subregions", views.view_subregions}, {"view_members", members}};
 }
 
 template <typename Table, typename ToJson>
