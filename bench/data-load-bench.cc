@@ -1,18 +1,18 @@
 // Speed of the CSV splitter and of loading a whole data set.
 // Usage: bench-data-load DATA_DIR [benchmark options]
-#include <clocale>
-#include <cstdio>
-#include <cstring>
-#include <cstdlib>
-#include <string>
-#include <vector>
-
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <giomm/init.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/init.h>
-#include <giomm/init.h>
-#include <fcntl.h>
 #include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/status.h"
 #include "data/abundance-choices.h"

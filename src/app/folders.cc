@@ -1,7 +1,7 @@
-#include <cstdio>
-
 #include <giomm/file.h>
 #include <glibmm/miscutils.h>
+
+#include <cstdio>
 
 #include "app/debug.h"
 #include "app/my-app.h"

@@ -16,8 +16,7 @@ bool is_valid_markup(const std::string &text) {
 Gtk::Window *working_window() {
   Gtk::Window *visible = nullptr;
   for (Gtk::Window *window : Gtk::Window::list_toplevels()) {
-    if (!window->get_visible() || window->get_type_hint() != Gdk::WINDOW_TYPE_HINT_NORMAL)
-      continue;
+    if (!window->get_visible() || window->get_type_hint() != Gdk::WINDOW_TYPE_HINT_NORMAL) continue;
     if (window->is_active()) return window;
     if (!visible) visible = window;
   }

@@ -1,8 +1,8 @@
 #include "app/icons.h"
 
-#include <cstdio>
-
 #include <glibmm/error.h>
+
+#include <cstdio>
 
 std::vector<Glib::RefPtr<Gdk::Pixbuf>> app_icons;
 

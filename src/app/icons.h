@@ -1,9 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include <gdkmm/pixbuf.h>
 #include <glibmm/refptr.h>
+
+#include <vector>
 
 // The program's icons, smallest first; every window and dialog uses them.
 extern std::vector<Glib::RefPtr<Gdk::Pixbuf>> app_icons;

@@ -1,10 +1,11 @@
+#include <gtkmm/application.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
-
-#include <gtkmm/application.h>
 
 #include "app/debug-option.h"
 #include "app/gtk-presenter.h"
@@ -32,9 +33,12 @@ int run_program(const Glib::RefPtr<Gtk::Application> &gtk_app) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
+  // A file-size limit must fail the write with a message, not end the
+  // program with the survey unsaved.
+  std::signal(SIGXFSZ, SIG_IGN);
   take_debug_option(argc, argv);
-  auto gtk_app = Gtk::Application::create(argc, argv, "org.marola.survey",
-                                          Gio::APPLICATION_NON_UNIQUE);
+  auto gtk_app =
+      Gtk::Application::create(argc, argv, "org.marola.survey", Gio::APPLICATION_NON_UNIQUE);
   if (!register_app(gtk_app)) {
     std::printf("Failed to register!\n");
     return 7;

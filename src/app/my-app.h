@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string>
-
 #include <giomm/application.h>
 #include <glibmm/refptr.h>
+
+#include <string>
 
 #include "data/data-tables.h"
 

@@ -1,15 +1,15 @@
 #include "app/report.h"
 
+#include <giomm/file.h>
+#include <glibmm/exception.h>
+#include <glibmm/ustring.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include <giomm/file.h>
-#include <glibmm/exception.h>
-#include <glibmm/ustring.h>
 
 #include "app/status.h"
 

@@ -1,5 +1,6 @@
 #include "data/abundance-choices.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "app/debug.h"
@@ -39,9 +40,10 @@ int AbundanceChoices::handle_row(const CsvRow &row) {
   int response = int_value(row, "responseid");
   int abun = int_value(row, "abun");
   Glib::ustring label = text(row, "label");
-  if (abun > MAX_TABLE_ID)  // would pad the list with that many "Oops" entries
+  // The list is padded up to abun; a category beyond what the field holds is a typo.
+  if (abun > INT16_MAX)
     return show_error("Data file error: %s line %d has abun \"%s\", which is above %d",
-                      file_name.c_str(), line_number, bytes(row, "abun").c_str(), MAX_TABLE_ID);
+                      file_name.c_str(), line_number, bytes(row, "abun").c_str(), INT16_MAX);
   if (subtype == PRESENCE_SUBTYPE) {
     if (abun == 9) return STATUS_OK;
     if (abun == 1) label = "Present";

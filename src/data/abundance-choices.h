@@ -1,10 +1,10 @@
 #pragma once
 
+#include <glibmm/ustring.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <glibmm/ustring.h>
 
 #include "data/from-csv.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include <glibmm/ustring.h>
+
+#include <vector>
 
 // Choices as a drop-down takes them: a label shown and an integer per label.
 struct ChoiceList {

@@ -9,11 +9,11 @@ inline bool ends_unquoted(char c) { return c == ',' || c == '\r'; }
 // Byte classes: 1 for a comma, 2 for the bytes only the full rules handle
 // (double quote, carriage return, backslash).
 struct ByteClasses {
-  unsigned char plain[256] = {};     // for split_plain_line
-  bool unquoted_stop[256] = {};      // ends a literal run in an unquoted value
+  unsigned char plain[256] = {};  // for split_plain_line
+  bool unquoted_stop[256] = {};   // ends a literal run in an unquoted value
   ByteClasses() {
-    plain[44] = 1;                             // ,
-    plain[34] = plain[13] = plain[92] = 2;     // " CR backslash
+    plain[44] = 1;                          // ,
+    plain[34] = plain[13] = plain[92] = 2;  // " CR backslash
     unquoted_stop[44] = unquoted_stop[13] = unquoted_stop[92] = true;
   }
 };

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <glibmm/ustring.h>
+
 #include <map>
 #include <string>
 #include <vector>
-
-#include <glibmm/ustring.h>
 
 #include "data/choice-list.h"
 #include "data/from-csv.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <glibmm/ustring.h>
+
 #include <map>
 #include <string>
-
-#include <glibmm/ustring.h>
 
 #include "data/from-csv.h"
 

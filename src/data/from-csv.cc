@@ -1,13 +1,12 @@
 #include "data/from-csv.h"
 
-#include <climits>
-#include <cstdio>
-#include <cstdint>
-#include <cstring>
-
+#include <glib.h>
 #include <sys/stat.h>
 
-#include <glib.h>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "app/report.h"
 #include "app/status.h"
@@ -34,17 +33,20 @@ bool read_whole_file(const std::string &path, std::string &contents) {
 }
 
 // Most lines are plain ASCII; only from the first other byte on does the
-// line need the full UTF-8 check. Returns that byte's offset, or `length`.
+// line need the full UTF-8 check. A NUL byte counts as bad too: the toolkit
+// would cut the text there. Returns that byte's offset, or `length`.
 std::size_t ascii_prefix(const char *line, std::size_t length) {
+  constexpr std::uint64_t LOW = 0x0101010101010101ull;
+  constexpr std::uint64_t HIGH = 0x8080808080808080ull;
   const char *p = line;
   const char *end = line + length;
   for (; p + 8 <= end; p += 8) {
     std::uint64_t word;
     std::memcpy(&word, p, 8);
-    if (word & 0x8080808080808080ull) break;
+    if ((word & HIGH) || ((word - LOW) & ~word & HIGH)) break;  // a high bit or a zero byte
   }
   for (; p < end; ++p)
-    if (static_cast<unsigned char>(*p) & 0x80) break;
+    if ((static_cast<unsigned char>(*p) & 0x80) || *p == 0) break;
   return p - line;
 }
 
@@ -125,8 +127,8 @@ int FromCSV::read_lines(const std::string &contents) {
     botched.clear();
     split_csv_line(line, length, row, scratch, &botched);
     for (int column : botched)
-      std::printf("%s line %d column %d has botched quoting: %s\n", file_name.c_str(),
-                  line_number, column + 1, std::string(row[column]).c_str());
+      std::printf("%s line %d column %d has botched quoting: %s\n", file_name.c_str(), line_number,
+                  column + 1, std::string(row[column]).c_str());
     int status;
     if (!have_headings) {
       have_headings = true;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <glibmm/ustring.h>
+
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glibmm/ustring.h>
 
 // The values of one line as valid UTF-8 text (the reader replaces bad bytes),
 // valid during the call that receives them; tables copy what they keep.

@@ -54,8 +54,8 @@ int HabitatInfo::handle_row(const CsvRow &row) {
       habitat_names.resize(id + 1);
       habitat_descriptions.resize(id + 1);
     }
-    habitat_names[id] = text(row, "habitatname");
-    habitat_descriptions[id] = text(row, "habitatdescr");
+    habitat_names[id] = bytes(row, "habitatname");
+    habitat_descriptions[id] = bytes(row, "habitatdescr");
     return STATUS_OK;
   }
   for (const auto &region : habitats_by_region) {

@@ -1,10 +1,10 @@
 #include "data/region-fish-info.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
-
-#include <glib.h>
 
 #include "app/debug.h"
 #include "app/status.h"
@@ -12,8 +12,8 @@
 namespace {
 
 const char *const FAMILY_HEADINGS[] = {"familyid", "scientificname", "commonname", nullptr};
-const char *const SPECIES_HEADINGS[] = {"speciesid",        "scientificname", "commonname",
-                                        "familyid",         "invertebratetype", "rarefishind",
+const char *const SPECIES_HEADINGS[] = {"speciesid", "scientificname",   "commonname",
+                                        "familyid",  "invertebratetype", "rarefishind",
                                         nullptr};
 const char *const GEOG_HEADINGS[] = {"geogid", "name", nullptr};
 
@@ -85,8 +85,8 @@ int RegionFishInfo::FamilyInfo::handle_row(const CsvRow &row) {
   staged_family.last_row = rows++;
   FamilyEntry &family = staged_family.entry;
   family.key = id;
-  family.scientific_name = text(row, "scientificname");
-  family.common_name = text(row, "commonname");
+  family.scientific_name = bytes(row, "scientificname");
+  family.common_name = bytes(row, "commonname");
   if (family.scientific_name.empty() && family.common_name.empty()) {
     std::printf("Warning: %s family %s has no name!\n", owner->region_code.c_str(), id.c_str());
     family.common_name = "Unnamed family " + id;
@@ -160,19 +160,19 @@ int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
   FamilyEntry &family = family_of(species.family_id);
   if (family.key.empty()) {
     family.key = "Undefined family " + species.family_id;
-    if (fish) debug_printf(-2, "Region %s family id %s is not defined!\n", code,
-                           species.family_id.c_str());
+    if (fish)
+      debug_printf(-2, "Region %s family id %s is not defined!\n", code, species.family_id.c_str());
   }
   if (family.common_name.empty()) {
     family.common_name = "Unnamed family (" + family.key + ")";
-    if (fish) debug_printf(-2, "Region %s family id %s has no name!\n", code,
-                           species.family_id.c_str());
+    if (fish)
+      debug_printf(-2, "Region %s family id %s has no name!\n", code, species.family_id.c_str());
   }
-  species.scientific_name = text(row, "scientificname");
-  species.common_name = text(row, "commonname");
+  species.scientific_name = bytes(row, "scientificname");
+  species.common_name = bytes(row, "commonname");
   if (spanish) {
     owner->has_spanish_names = true;
-    species.spanish_name = text(row, "spanishname");
+    species.spanish_name = bytes(row, "spanishname");
   }
   return STATUS_OK;
 }
@@ -180,7 +180,7 @@ int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
 int RegionFishInfo::GeogInfo::handle_row(const CsvRow &row) {
   if (row.empty()) return STATUS_OK;
   int id = int_value(row, "geogid");
-  owner->zones[id] = text(row, "name");
+  owner->zones[id] = bytes(row, "name");
   owner->zone_ids.push_back(id);
   return STATUS_OK;
 }

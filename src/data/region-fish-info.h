@@ -1,13 +1,13 @@
 #pragma once
 
+#include <glibmm/ustring.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include <glibmm/ustring.h>
 
 #include "data/from-csv.h"
 
@@ -59,8 +59,8 @@ class RegionFishInfo {
   // The species of an id; an entry with id -1 for ids without a species.
   const SpeciesEntry &species_by_id(int id) const;
 
-  std::vector<Glib::ustring> family_ids;         // family-file order
-  std::vector<SpeciesEntry> species;             // by species id
+  std::vector<Glib::ustring> family_ids;          // family-file order
+  std::vector<SpeciesEntry> species;              // by species id
   std::map<Glib::ustring, FamilyEntry> families;  // by family id
   std::map<int, Glib::ustring> zones;             // zone id -> name
   std::vector<int> zone_ids;                      // file order

@@ -7,10 +7,9 @@
 
 namespace {
 
-const char *const REQUIRED[] = {"regioncode",     "subregioncode", "regionname",
-                                "subregionname",  "surveytypeid",  "surveytypename",
-                                "hasabundance",   "hasfish",       "hasinverts",
-                                "canhaveinverts", "visible",       nullptr};
+const char *const REQUIRED[] = {"regioncode",   "subregioncode",  "regionname",   "subregionname",
+                                "surveytypeid", "surveytypename", "hasabundance", "hasfish",
+                                "hasinverts",   "canhaveinverts", "visible",      nullptr};
 
 template <typename Map>
 const typename Map::mapped_type &lookup(const Map &map, const typename Map::key_type &key) {
@@ -57,9 +56,9 @@ int RegionInfo::handle_row(const CsvRow &row) {
   debug_printf(4,
                "Region: %s/%s: %s, id = %d, has_abund=%d, has_fish=%d (%s), has_inv=%d, "
                "can_have_inv=%d, vis=%d\n",
-               s.region_code.c_str(), s.subregion_code.c_str(), s.name.c_str(), id,
-               s.has_abundance, s.has_fish, bytes(row, "hasfish").c_str(), s.has_inverts,
-               s.can_have_inverts, s.visible);
+               s.region_code.c_str(), s.subregion_code.c_str(), s.name.c_str(), id, s.has_abundance,
+               s.has_fish, bytes(row, "hasfish").c_str(), s.has_inverts, s.can_have_inverts,
+               s.visible);
   if (debug_level > 9) {
     std::printf("id %d:\n", id);
     for (const auto &column : column_of)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <glibmm/ustring.h>
+
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <glibmm/ustring.h>
 
 #include "data/choice-list.h"
 #include "data/from-csv.h"

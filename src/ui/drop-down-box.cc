@@ -5,11 +5,35 @@
 #include "app/debug.h"
 #include "ui/survey-info-rules.h"
 
+namespace {
+
+// A drop-down laid out as a grid (wrap width set) rebuilds its whole popup
+// for every row added; filling it flat and restoring the grid once is many
+// times faster for the 31 days.
+class FlatWhileFilling {
+public:
+  explicit FlatWhileFilling(Gtk::ComboBox &box) : box(box), wrap(box.get_wrap_width()) {
+    if (wrap)
+      box.set_wrap_width(0);
+  }
+  ~FlatWhileFilling() {
+    if (wrap)
+      box.set_wrap_width(wrap);
+  }
+
+private:
+  Gtk::ComboBox &box;
+  int wrap;
+};
+
+} // namespace
+
 DropDownBox::DropDownBox(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Builder> &)
     : Gtk::ComboBoxText(cobject) {}
 
 void DropDownBox::fill(const std::vector<int> &values, const std::vector<Glib::ustring> &labels,
                        int none, int start) {
+  FlatWhileFilling flat(*this);
   clear(none);
   for (size_t i : fill_order(labels.size(), start)) {
     int value = i < values.size() ? values[i] : none;
@@ -20,6 +44,7 @@ void DropDownBox::fill(const std::vector<int> &values, const std::vector<Glib::u
 }
 
 void DropDownBox::fill_pairs(const std::vector<std::pair<int, Glib::ustring>> &pairs, int none) {
+  FlatWhileFilling flat(*this);
   clear(none);
   for (const auto &pair : pairs)
     add_item(pair.first, pair.second);

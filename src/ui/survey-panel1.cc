@@ -58,12 +58,8 @@ void SurveyPanel1::look_up_widgets(const Glib::RefPtr<Gtk::Builder> &builder) {
 
 void SurveyPanel1::fill_date_lists() {
   month_box->fill_pairs(month_choices(), 0);
-  mday_box->clear(0);
-  for (const auto &day : day_choices())
-    mday_box->add_item(day.first, day.second);
-  year_box->clear(0);
-  for (const auto &year : year_choices(current_local_year()))
-    year_box->add_item(year.first, year.second);
+  mday_box->fill_pairs(day_choices(), 0);
+  year_box->fill_pairs(year_choices(current_local_year()), 0);
 }
 
 void SurveyPanel1::set_up_zone_tree() {

@@ -199,19 +199,19 @@ void SurveyWindow::on_help_about(const Glib::ustring &) {
   about_dialog->hide();
 }
 
-// Survey files, uploads and updates arrive with their own subsystems; until
-// then these commands only say that they are not there yet.
-void SurveyWindow::on_file_open(const Glib::ustring &) { not_available_yet("open_survey_dialog"); }
+void SurveyWindow::on_file_open(const Glib::ustring &) { open_survey_dialog(); }
 
-void SurveyWindow::on_file_delete(const Glib::ustring &) {
-  not_available_yet("delete_survey_dialog");
+void SurveyWindow::on_file_delete(const Glib::ustring &) { delete_survey_dialog(); }
+
+void SurveyWindow::on_file_new(const Glib::ustring &) { start_new_survey(); }
+
+void SurveyWindow::on_save_for_later(const Glib::ustring &) {
+  save_survey(MyApp::IN_PROGRESS, SAVE_INTERACTIVE);
 }
 
-void SurveyWindow::on_file_new(const Glib::ustring &) { not_available_yet("start_new_survey"); }
-
-void SurveyWindow::on_save_for_later(const Glib::ustring &) { not_available_yet("save_survey"); }
-
-void SurveyWindow::on_save_for_upload(const Glib::ustring &) { not_available_yet("save_survey"); }
+void SurveyWindow::on_save_for_upload(const Glib::ustring &) {
+  save_survey(MyApp::READY_TO_UPLOAD, SAVE_INTERACTIVE);
+}
 
 void SurveyWindow::on_upload_all(const Glib::ustring &) { upload_all_ready(); }
 
@@ -219,12 +219,6 @@ void SurveyWindow::on_check_for_updates(const Glib::ustring &) {
   not_available_yet("check_for_updates");
 }
 
-void SurveyWindow::on_file_close(const Glib::ustring &) {
-  not_available_yet("check_file_save_okay");
-  hide();
-}
+void SurveyWindow::on_file_close(const Glib::ustring &) { close_survey(); }
 
-void SurveyWindow::on_file_quit(const Glib::ustring &) {
-  not_available_yet("check_file_save_okay");
-  hide();
-}
+void SurveyWindow::on_file_quit(const Glib::ustring &) { quit_program(); }

@@ -5,9 +5,9 @@
 #include "app/debug.h"
 #include "app/icons.h"
 #include "app/my-app.h"
-#include "data/abundance-choices.h"
 #include "app/report.h"
 #include "app/version.h"
+#include "data/abundance-choices.h"
 #include "species/confirm-panel.h"
 #include "species/listed-panel.h"
 #include "species/unlisted-panel.h"
@@ -210,7 +210,7 @@ void SurveyWindow::on_next_clicked() {
   if (path.empty())
     notebook->next_page();
   else
-    not_available_yet("open_selected_survey");
+    start_page->open_selected_survey();
 }
 
 void SurveyWindow::update_title() {
@@ -229,11 +229,6 @@ void SurveyWindow::set_read_only() {
   location_page->lock();
   conditions_page->lock();
   confirm_page->confirm_bottom_time->set_sensitive(false);
-}
-
-bool SurveyWindow::on_delete_event(GdkEventAny *) {
-  not_available_yet("check_file_save_okay");
-  return false;
 }
 
 void SurveyWindow::not_available_yet(const char *operation) {

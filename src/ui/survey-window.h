@@ -7,7 +7,9 @@
 
 #include <gtkmm.h>
 
+#include "app/my-app.h"
 #include "species/species-tree-columns.h"
+#include "survey/save-mode.h"
 #include "survey/survey-values.h"
 #include "ui/survey-state.h"
 
@@ -22,6 +24,7 @@ class ConfirmPanel;
 class SurveyPage;
 class HttpClient;
 struct SpeciesListEntry;
+struct SurveyElement;
 
 // The document window: one survey on seven notebook pages.  Operations of
 // other subsystems (saving, loading, species trees, uploads) are members
@@ -109,6 +112,22 @@ public:
   void on_file_close(const Glib::ustring &action_name);
   void on_file_quit(const Glib::ustring &action_name);
   void on_check_for_updates(const Glib::ustring &action_name);
+  // Loading, saving, opening and closing surveys (survey/survey-window-*.cc).
+  bool survey_has_changes();
+  int load_survey(const std::string &path);
+  void apply_loaded_element(const SurveyElement &element);
+  bool check_file_save_okay(const Glib::ustring &reason);
+  int save_survey(MyApp::WhichDir folder, SaveMode mode);
+  void show_saved_dialog(SaveMode mode);
+  int open_survey_dialog();
+  int open_survey_in_new_window(const std::string &path);
+  void start_new_survey();
+  void carry_over_into(SurveyWindow &fresh);
+  void close_survey();
+  void quit_program();
+  void delete_survey_dialog();
+  bool confirm_and_delete(const std::string &path);
+
   // Says in a debug line that an operation is not part of this build yet.
   void not_available_yet(const char *operation);
 

@@ -2,8 +2,9 @@
 
 #include <gtkmm.h>
 
-// Layout lookups.  A missing object means a broken installation, which ends
-// the program with the same message for every page.
+// Layout lookups.  A missing object, or one of another kind than the code
+// needs, means a broken installation, which ends the program with the same
+// message for every page (after the toolkit's own warning for a wrong kind).
 void report_missing_object(const char *id);
 
 // Asks the builder without creating a C++ wrapper, which would stop a
@@ -18,6 +19,8 @@ W *lookup_widget(const Glib::RefPtr<Gtk::Builder> &builder, const char *id) {
   require_object(builder, id);
   W *widget = nullptr;
   builder->get_widget(id, widget);
+  if (!widget)
+    report_missing_object(id);
   return widget;
 }
 
@@ -26,5 +29,7 @@ W *lookup_derived(const Glib::RefPtr<Gtk::Builder> &builder, const char *id) {
   require_object(builder, id);
   W *widget = nullptr;
   builder->get_widget_derived(id, widget);
+  if (!widget)
+    report_missing_object(id);
   return widget;
 }

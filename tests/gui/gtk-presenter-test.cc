@@ -1,15 +1,14 @@
 // The program's reports as the user sees them: real modal message dialogs.
-#include <unistd.h>
-
-#include <cstdio>
-
-#include <string>
-#include <vector>
+#include "app/gtk-presenter.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
+#include <unistd.h>
 
-#include "app/gtk-presenter.h"
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "app/icons.h"
 #include "app/report.h"
 

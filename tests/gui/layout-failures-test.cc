@@ -20,6 +20,17 @@ std::string real_layout() {
   return text.str();
 }
 
+// The layout with one object turned into another kind of widget.
+std::string with_class(const std::string &id, const std::string &old_class,
+                       const std::string &new_class) {
+  std::string layout = real_layout();
+  std::string object = "class=\"" + old_class + "\" id=\"" + id + "\"";
+  size_t at = layout.find(object);
+  if (at != std::string::npos)
+    layout.replace(at, object.size(), "class=\"" + new_class + "\" id=\"" + id + "\"");
+  return layout;
+}
+
 std::string without_id(const std::string &id) {
   std::string layout = real_layout();
   std::string attribute = "id=\"" + id + "\"";
@@ -56,6 +67,8 @@ TEST_P(LayoutFailureTest, IsFatalWithItsOwnMessage) {
         else
           unlink("resources/survey-ui.glade");
         set_presenter(nullptr);
+        // The toolkit's warning about a wrong kind must not end the run first.
+        g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK));
         create_survey_window(*app);
         _exit(0);
       },
@@ -76,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "Failed to find survey_window in UI"},
         LayoutCase{"NoConfirmationPage", true, without_id("confirm_panel"),
                    "Failed to find confirm_panel in UI"},
-        LayoutCase{"NoZoneTree", true, without_id("geog_tree"), "Failed to find geog_tree in UI"}),
+        LayoutCase{"NoZoneTree", true, without_id("geog_tree"), "Failed to find geog_tree in UI"},
+        LayoutCase{"LabelThatIsAButton", true, with_class("optional1", "GtkLabel", "GtkButton"),
+                   "Failed to find optional1 in UI"}),
     [](const ::testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -93,6 +93,22 @@ TEST_F(SurveyWindowTest, BackAndNextFollowThePage) {
   EXPECT_TRUE(window->next_button->get_sensitive());
 }
 
+TEST_F(SurveyWindowTest, ShowingTheConfirmationPageValidatesFirst) {
+  member().member_id_entry->set_text("10482");
+  window->notebook->set_current_page(window->confirm_page->page_number);
+  flush_events();
+  EXPECT_EQ(window->confirm_page->member_id.value->get_text(), "10482");
+  EXPECT_EQ(window->confirm_page->last_name.value->get_text(), "Required");
+  EXPECT_FALSE(window->survey.is_valid);
+  EXPECT_FALSE(window->ready_button->get_sensitive());
+
+  member().member_id_entry->set_text("");
+  window->back_button->clicked();
+  window->next_button->clicked();
+  flush_events();
+  EXPECT_EQ(window->confirm_page->member_id.value->get_text(), "Required");
+}
+
 TEST_F(SurveyWindowTest, TitleCombinesDateDiveStartAndZone) {
   SurveyPanel1 &place = location();
   const Glib::ustring base = window->base_title;

@@ -80,7 +80,7 @@ std::string window_data_set_dir() {
 
 void GuiTest::SetUp() {
   alarm(WATCHDOG_SECONDS);
-  app = std::make_unique<MyApp>(environment()->application, window_data_set_dir());
+  app = std::make_unique<MyApp>(environment()->application, data_set_dir());
   window = make_window();
 }
 

@@ -15,7 +15,10 @@
 // ends the process with a message, so a stuck dialog or loop cannot hang the
 // suite.  Toolkit criticals are fatal.  Dialogs are answered with a
 // DialogAnswerer (dialog-answerer.h) armed before the action that opens them.
-// Reports of the reporting routines are shown as real dialogs.
+// Reports of the reporting routines are shown as real dialogs.  Tests run
+// in the source root, so the program finds resources/ as it does at home; a
+// fixture with a data set of its own overrides data_set_dir().  Debug lines
+// are checked with StdoutCapture below.
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +44,8 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
+  // The data set MyApp loads, as a folder ending in "/".
+  virtual std::string data_set_dir() const { return window_data_set_dir(); }
   // A second window over the same data set (the first stays as it is).
   std::unique_ptr<SurveyWindow> make_window();
 

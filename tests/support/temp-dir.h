@@ -1,10 +1,10 @@
 #pragma once
 
+#include <glib.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
-
-#include <glib.h>
 
 // A fresh folder below the test's private root, with helpers to fill it.
 class TempDir {

@@ -1,9 +1,9 @@
-#include <string>
-#include <vector>
+#include "data/csv-split.h"
 
 #include <gtest/gtest.h>
 
-#include "data/csv-split.h"
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -57,8 +57,10 @@ const SplitCase CASES[] = {
     {"stray_cr_only", "\r", {}, {}},
     {"leading_cr_skipped", "\ra,b", {"a", "b"}, {}},
     {"nothing_trimmed", " a , b ", {" a ", " b "}, {}},
-    {"utf8_passes", "Cachama negra,Pez \xC3\xA1ngel,\xE2\x80\x9Cq\xE2\x80\x9D",
-     {"Cachama negra", "Pez \xC3\xA1ngel", "\xE2\x80\x9Cq\xE2\x80\x9D"}, {}},
+    {"utf8_passes",
+     "Cachama negra,Pez \xC3\xA1ngel,\xE2\x80\x9Cq\xE2\x80\x9D",
+     {"Cachama negra", "Pez \xC3\xA1ngel", "\xE2\x80\x9Cq\xE2\x80\x9D"},
+     {}},
     {"byte_order_mark_kept", "\xEF\xBB\xBFid,name", {"\xEF\xBB\xBFid", "name"}, {}},
 };
 

@@ -1,9 +1,10 @@
-#include <string>
-#include <vector>
+#include "app/debug-option.h"
 
 #include <gtest/gtest.h>
 
-#include "app/debug-option.h"
+#include <string>
+#include <vector>
+
 #include "app/debug.h"
 
 namespace {

@@ -1,10 +1,11 @@
-#include <string>
-#include <vector>
+#include "data/from-csv.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/status.h"
-#include "data/from-csv.h"
 #include "support/recording-presenter.h"
 #include "support/temp-dir.h"
 
@@ -145,6 +146,15 @@ TEST_F(FromCsvTest, InvalidUtf8BecomesReplacementCharacters) {
   EXPECT_TRUE(Glib::ustring(table.rows[0][1]).validate());
 }
 
+TEST_F(FromCsvTest, NulBytesAreBadBytesToo) {
+  Read r = read_text(std::string("id,name\n1,a\0b\n", 13));
+  EXPECT_EQ(r.status, STATUS_OK);
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(table.rows[0][1],
+            "a\xEF\xBF\xBD"
+            "b");
+}
+
 TEST_F(FromCsvTest, TableFailureStatusPassesThrough) {
   table.fail_on_row = true;
   Read r = read_text("id,name\n1,a\n2,b\n");
@@ -166,8 +176,14 @@ TEST(LeadingInt, ReadsLikeAtoiWithoutOverflow) {
   struct {
     const char *text;
     int value;
-  } cases[] = {{"42", 42},          {" 7x", 7},          {"-3", -3},   {"+5", 5}, {"", 0},
-               {"abc", 0},          {"1 ", 1},           {"99999999999", 2147483647},
+  } cases[] = {{"42", 42},
+               {" 7x", 7},
+               {"-3", -3},
+               {"+5", 5},
+               {"", 0},
+               {"abc", 0},
+               {"1 ", 1},
+               {"99999999999", 2147483647},
                {"-99999999999", -2147483647 - 1}};
   for (const auto &c : cases) EXPECT_EQ(leading_int(c.text), c.value) << c.text;
 }

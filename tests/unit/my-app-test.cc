@@ -1,12 +1,13 @@
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include "app/my-app.h"
 
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
 #include <gtest/gtest.h>
 
-#include "app/my-app.h"
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "app/status.h"
 #include "data/data-file-info.h"
 #include "data/region-info.h"
@@ -152,7 +153,8 @@ const char PREFIX_A[] = "version=1\ntimestamp=2024-01\nupdated=Jan\n";
 const ChoiceCase CHOICES[] = {
     {"only_program", nullptr, VALID_A, STATUS_OK, "program",
      "No data in {L}; using data in {P} (2024-01-01).\n"},
-    {"equal_prefers_local", VALID_A, VALID_A, STATUS_OK, "local", "Using data in {L} (2024-01-01).\n"},
+    {"equal_prefers_local", VALID_A, VALID_A, STATUS_OK, "local",
+     "Using data in {L} (2024-01-01).\n"},
     {"older_local", VALID_A, VALID_B, STATUS_OK, "program",
      "Hmm, data in {L} is older (2024-01-01) than data in {P} (2024-06-01).\n"},
     {"newer_local", VALID_B, VALID_A, STATUS_OK, "local", "Using data in {L} (2024-06-01).\n"},
@@ -248,9 +250,9 @@ TEST_F(MyAppTest, ABrokenTableFailsTheLoad) {
   app->program_data_dir = fixture_set();
   testing::internal::CaptureStdout();
   EXPECT_EQ(app->load_data_files(), STATUS_ERROR);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("Failed to open " + local +
-                                                        "species-views.csv!"),
-            std::string::npos);
+  EXPECT_NE(
+      testing::internal::GetCapturedStdout().find("Failed to open " + local + "species-views.csv!"),
+      std::string::npos);
   fs::remove_all(local);
 }
 

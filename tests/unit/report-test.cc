@@ -1,15 +1,16 @@
+#include "app/report.h"
+
+#include <glibmm/error.h>
+#include <glibmm/fileutils.h>
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
-#include <glibmm/error.h>
-#include <glibmm/fileutils.h>
-#include <gtest/gtest.h>
-
 #include "app/debug.h"
-#include "app/report.h"
 #include "app/status.h"
 #include "support/recording-presenter.h"
 #include "support/temp-dir.h"
@@ -147,7 +148,7 @@ TEST(DebugPrintf, PrintsOnlyAboveItsThreshold) {
   struct {
     int level, threshold;
     bool printed;
-  } cases[] = {{0, -2, true}, {-1, -2, true}, {-2, -2, false}, {0, 0, false},
+  } cases[] = {{0, -2, true}, {-1, -2, true},  {-2, -2, false}, {0, 0, false},
                {1, 0, true},  {29, 29, false}, {30, 29, true}};
   for (const auto &c : cases) {
     debug_level = c.level;

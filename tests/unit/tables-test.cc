@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "app/debug.h"
 #include "app/status.h"
@@ -82,12 +82,14 @@ TEST_F(TableTest, AbundanceChoicesFillGapsAndHandleSubtype99) {
             (std::vector<std::string>{"None", "one", "two", "Oops", "four"}));
   EXPECT_EQ(abundance.choices(3)[4].response_id, 4);
   EXPECT_EQ(abundance.choices(3)[0].response_id, -1);
-  EXPECT_EQ(labels_of(abundance.choices(99)), (std::vector<std::string>{"None", "Present", "many"}));
+  EXPECT_EQ(labels_of(abundance.choices(99)),
+            (std::vector<std::string>{"None", "Present", "many"}));
 }
 
 TEST_F(TableTest, HabitatsByPositionAndChoices) {
   write("habitatregion.csv", "regioncode,habitat,habitatid\nPAC,3,7\nPAC,1,5\nTWA,0,7\n");
-  write("habitat.csv", "habitatid,habitatname,habitatdescr\n5,Kelp,Kelp forest\n7,Reef,Rock reef\n");
+  write("habitat.csv",
+        "habitatid,habitatname,habitatdescr\n5,Kelp,Kelp forest\n7,Reef,Rock reef\n");
   HabitatInfo habitats(dir.dir());
   ASSERT_TRUE(habitats.is_loaded());
   EXPECT_EQ(habitats.habitats_by_region.at("PAC"), (Values{-1, 5, -1, 7}));
@@ -121,8 +123,9 @@ TEST_F(TableTest, FailedHabitatRegionsSkipHabitats) {
 void write_region(const TempDir &dir, const std::string &code, const std::string &families,
                   const std::string &species) {
   dir.write(code + "-family-info.csv", "familyid,scientificname,commonname\n" + families);
-  dir.write(code + "-species-info.csv",
-            "speciesid,scientificname,commonname,familyid,invertebratetype,rarefishind\n" + species);
+  dir.write(
+      code + "-species-info.csv",
+      "speciesid,scientificname,commonname,familyid,invertebratetype,rarefishind\n" + species);
   dir.write(code + "-geog.csv", "geogid,name\n40,Coast\n4,Region\n40,Coast again\n");
 }
 
@@ -158,8 +161,7 @@ TEST_F(TableTest, RegionListsWithGapsAndZones) {
 }
 
 TEST_F(TableTest, FamilyFallbacksAndTheirMessages) {
-  write_region(dir, "R",
-               "1,Cottidae,\n2,,\n",
+  write_region(dir, "R", "1,Cottidae,\n2,,\n",
                "1,Sculpin a,A sculpin,1,0,0\n"
                "2,Sculpin b,B sculpin,1,0,0\n"
                "3,Mystery,Mystery fish,9,0,0\n"
@@ -275,8 +277,9 @@ TEST_F(TableTest, RegionInfoFailsWithItsRegionLists) {
 
 TEST_F(TableTest, SpeciesViewsAndTheirDefinitions) {
   write_region(dir, "A", "", "");
-  write("region-info.csv", std::string(REGION_HEADINGS) + "A,S1,Alpha,First,1,Fish,1,1,0,0,1\n"
-                                                          "A,S2,Alpha,Second,2,Fish,1,1,0,0,1\n");
+  write("region-info.csv", std::string(REGION_HEADINGS) +
+                               "A,S1,Alpha,First,1,Fish,1,1,0,0,1\n"
+                               "A,S2,Alpha,Second,2,Fish,1,1,0,0,1\n");
   write("species-view-definitions.csv",
         "viewid,subregioncode,viewname,isdefault\n"
         "2,S1,Common,1\n3,S1,All,1\n1,S2,Only,0\n");
@@ -292,14 +295,12 @@ TEST_F(TableTest, SpeciesViewsAndTheirDefinitions) {
   EXPECT_EQ(s1.view_choices.values, (Values{2, 3}));
   EXPECT_EQ(regions.subregion_views("S2").default_view, -1);
   EXPECT_EQ(regions.subregion_views("S9").default_view, -1);
-  EXPECT_EQ(definitions.subregion_of_view,
-            (std::vector<std::string>{"", "S2", "S1", "S1"}));
+  EXPECT_EQ(definitions.subregion_of_view, (std::vector<std::string>{"", "S2", "S1", "S1"}));
 
   ASSERT_EQ(views.view_rows.size(), 6u);
   ASSERT_EQ(views.view_members.size(), 6u);
   for (int id : {0, 1, 3, 4}) EXPECT_TRUE(views.view_rows[id].empty()) << id;
-  EXPECT_EQ(views.rows_of(2),
-            (std::vector<std::pair<int, std::string>>{{10, "F1"}, {10, "F3"}}));
+  EXPECT_EQ(views.rows_of(2), (std::vector<std::pair<int, std::string>>{{10, "F1"}, {10, "F3"}}));
   EXPECT_EQ(views.view_members[2].size(), 1u);
   EXPECT_TRUE(views.is_member(5, 11));
   EXPECT_EQ(views.subregion_of(5), "");
@@ -364,8 +365,8 @@ const BadIdCase BAD_IDS[] = {
      "viewid,speciesid,familyid\n1,1,1\n1000000,1,1\n", "viewid", "1000000"},
     {"negative_view_definition", "species-view-definitions.csv",
      "viewid,subregioncode,viewname,isdefault\n1,S,V,1\n-1,S,V,0\n", "viewid", "-1"},
-    {"negative_habitat", "habitat.csv",
-     "habitatid,habitatname,habitatdescr\n1,a,b\n-2,a,b\n", "habitatid", "-2"},
+    {"negative_habitat", "habitat.csv", "habitatid,habitatname,habitatdescr\n1,a,b\n-2,a,b\n",
+     "habitatid", "-2"},
     {"huge_habitat_position", "habitatregion.csv",
      "regioncode,habitat,habitatid\nR,1,1\nR,2000000000,1\n", "habitat", "2000000000"},
     {"negative_abundance_subtype", "abundance-choices.csv",
@@ -387,7 +388,8 @@ TEST_F(TableTest, HugeAbunIsRefused) {
 }
 
 TEST_F(TableTest, TheLargestIdLoads) {
-  write("species-views.csv", "viewid,speciesid,familyid\n" + std::to_string(MAX_TABLE_ID) + ",1,1\n");
+  write("species-views.csv",
+        "viewid,speciesid,familyid\n" + std::to_string(MAX_TABLE_ID) + ",1,1\n");
   SpeciesViews views(dir.dir());
   EXPECT_TRUE(views.is_loaded());
   EXPECT_EQ(views.view_rows.size(), static_cast<std::size_t>(MAX_TABLE_ID) + 1);

@@ -1,10 +1,10 @@
-#include <cstdlib>
-#include <string>
-#include <vector>
-
 #include <glibmm/spawn.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "support/temp-dir.h"
 
@@ -71,9 +71,8 @@ TEST(ToolCheckData, BadUsageExitsTwo) {
 TEST(ToolDumpData, TablesByMemberName) {
   ToolRun run = tool({"dump-data", fixture_set()});
   ASSERT_EQ(run.status, 0) << run.err;
-  auto start = run.out.find('{');
-  ASSERT_NE(start, std::string::npos);
-  auto doc = nlohmann::json::parse(run.out.substr(start));
+  EXPECT_NE(run.err.find("Region PAC family id 3 has no name!"), std::string::npos);
+  auto doc = nlohmann::json::parse(run.out);
   EXPECT_EQ(doc["data_file_info"]["timestamp"], "2024-03-01 12:00:00");
   const auto &regions = doc["region_info"];
   EXPECT_EQ(regions["subregion_choices"]["labels"],

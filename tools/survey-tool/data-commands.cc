@@ -1,7 +1,8 @@
 // The data set commands: check-data, dump-data, dump-csv.
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
-
 #include <nlohmann/json.hpp>
 
 #include "app/status.h"
@@ -78,10 +79,8 @@ void print_summary(const std::string &dir, const DataTables &t) {
       dir.c_str(), t.data_file_info->timestamp.c_str(),
       static_cast<int>(r.fish_info_by_region.size()),
       static_cast<int>(r.subtype_ids_by_subregion.size()), count_subtypes(r), count_species(r),
-      count_families(r), count_zones(r), count_views(r),
-      count_habitats(*t.habitat_info),
-      static_cast<int>(t.data_defs->groups.size()),
-      static_cast<int>(t.data_params->params.size()));
+      count_families(r), count_zones(r), count_views(r), count_habitats(*t.habitat_info),
+      static_cast<int>(t.data_defs->groups.size()), static_cast<int>(t.data_params->params.size()));
 }
 
 int load(const std::string &dir, DataTables &tables) {
@@ -106,6 +105,19 @@ int check_data(int argc, char **argv) {
   return 0;
 }
 
+// The loader's messages go to standard error meanwhile, so that standard
+// output holds the JSON document alone.
+int load_quietly(const std::string &dir, DataTables &tables) {
+  std::fflush(stdout);
+  int saved = dup(1);
+  dup2(2, 1);
+  int status = load(dir, tables);
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  return status;
+}
+
 int dump_data(int argc, char **argv) {
   int status;
   auto args = parse_command_line(argc, argv, "DIR",
@@ -114,7 +126,7 @@ int dump_data(int argc, char **argv) {
   if (status) return status;
   std::string dir = as_dir(args[0]);
   DataTables tables;
-  if (load(dir, tables) != STATUS_OK) return 1;
+  if (load_quietly(dir, tables) != STATUS_OK) return 1;
   std::cout << dump(data_tables_json(tables)) << std::endl;
   return 0;
 }
@@ -130,7 +142,8 @@ class CsvDumper : public FromCSV {
   int print(const CsvRow &row) {
     nlohmann::ordered_json values = nlohmann::ordered_json::array();
     for (std::string_view value : row) values.push_back(std::string(value));
-    std::string line = values.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string line =
+        values.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     std::printf("%s\n", line.c_str());
     return STATUS_OK;
   }

@@ -21,7 +21,8 @@ const char *const DATA_JSON_DESCRIPTION =
     "  - maps keyed by text are ordered by the locale's collation, which a JSON reader\n"
     "    cannot reproduce, so they are arrays of [key, value] pairs in the program's order;\n"
     "  - a choice list is {\"labels\": [...], \"values\": [...]}; a view is [id, name];\n"
-    "    a view row is [species id, family id].\n";
+    "    a view row is [species id, family id].\n"
+    "The loader's messages go to standard error; standard output is the document alone.\n";
 
 namespace {
 
@@ -33,7 +34,8 @@ json choices_json(const ChoiceList &choices) {
 template <typename Map, typename ToJson>
 json pairs_json(const Map &map, ToJson to_json) {
   json pairs = json::array();
-  for (const auto &entry : map) pairs.push_back(json::array({entry.first.raw(), to_json(entry.second)}));
+  for (const auto &entry : map)
+    pairs.push_back(json::array({entry.first.raw(), to_json(entry.second)}));
   return pairs;
 }
 
@@ -51,7 +53,12 @@ json file_info_json(const DataFileInfo &info) {
 }
 
 json defs_json(const DataDefs &defs) {
-  return json{{"groups", pairs_json(defs.groups, choices_json)}};
+  json labels = json::array();
+  for (const Glib::ustring &label : defs.current_labels) labels.push_back(label.raw());
+  return json{{"groups", pairs_json(defs.groups, choices_json)},
+              {"current_group", defs.current_group.raw()},
+              {"current_labels", labels},
+              {"current_values", defs.current_values}};
 }
 
 json params_json(const DataParams &params) {
@@ -59,11 +66,16 @@ json params_json(const DataParams &params) {
 }
 
 json subtype_json(const SurveySubtype &s) {
-  return json{{"region_code", s.region_code},       {"subregion_code", s.subregion_code},
-              {"region_name", s.region_name},       {"subregion_name", s.subregion_name},
-              {"name", s.name},                     {"id", s.id},
-              {"has_abundance", s.has_abundance},   {"has_fish", s.has_fish},
-              {"has_inverts", s.has_inverts},       {"can_have_inverts", s.can_have_inverts},
+  return json{{"region_code", s.region_code},
+              {"subregion_code", s.subregion_code},
+              {"region_name", s.region_name},
+              {"subregion_name", s.subregion_name},
+              {"name", s.name},
+              {"id", s.id},
+              {"has_abundance", s.has_abundance},
+              {"has_fish", s.has_fish},
+              {"has_inverts", s.has_inverts},
+              {"can_have_inverts", s.can_have_inverts},
               {"visible", s.visible}};
 }
 
@@ -160,10 +172,10 @@ json species_views_json(const SpeciesViews &views) {
     rows.push_back(pairs);
   }
   json members = json::array();
-  for (const auto &set : views.view_members) members.push_back(json(std::vector<int>(set.begin(), set.end())));
-  return json{{"view_rows", rows},
-              {"view_subregions", views.view_subregions},
-              {"view_members", members}};
+  for (const auto &set : views.view_members)
+    members.push_back(json(std::vector<int>(set.begin(), set.end())));
+  return json{
+      {"view_rows", rows}, {"view_subregions", views.view_subregions}, {"view_members", members}};
 }
 
 template <typename Table, typename ToJson>

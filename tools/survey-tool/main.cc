@@ -1,10 +1,10 @@
+#include <giomm/init.h>
+#include <glibmm/init.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <glibmm/init.h>
-#include <giomm/init.h>
 
 #include "survey-tool/command.h"
 

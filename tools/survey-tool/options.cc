@@ -1,10 +1,10 @@
 #include "survey-tool/options.h"
 
-#include <cstdio>
-
-#include <glibmm/optioncontext.h>
 #include <glibmm/miscutils.h>
+#include <glibmm/optioncontext.h>
 #include <glibmm/optiongroup.h>
+
+#include <cstdio>
 
 std::vector<std::string> parse_command_line(int argc, char **argv, const char *parameters,
                                             const char *summary, const char *description,

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+// The entity tag of the file at `path`: its modification time, inode and
+// size. Every save writes a new inode, so even two saves within one tick of
+// the file system's clock get different tags. Empty when there is no file.
+std::string survey_file_etag(const std::string &path);
+
+// Replaces, or creates, the file at `path` with `text` so that a crash, a
+// kill or a full disk at any moment leaves either the old complete file or
+// the new complete one: the text goes to a temporary file in the same
+// folder, is synced, and only then renamed over `path`.
+//
+// `expected_etag` is the tag of the file as this survey last wrote or read
+// it. When a file is at `path` with another tag (or with any tag while
+// `expected_etag` is empty), someone else has changed or created it since,
+// and the write fails rather than overwrite their work; a file that is not
+// there is created, and fails too when one appears meanwhile.
+//
+// Returns the new file's tag. Throws a Glib::ustring saying what went wrong;
+// the old file is then left as it was and no temporary file remains.
+std::string replace_survey_file(const std::string &path, const std::string &text,
+                                const std::string &expected_etag);
+
+// The message replace_survey_file throws for a file changed by someone else.
+extern const char *const FILE_CHANGED_MESSAGE;

@@ -1,0 +1,605 @@
+// A survey's life in the real window: saved, listed on the start page,
+// reopened, changed, marked ready and back, deleted; bad files refused;
+// windows replaced by new ones.  Every dialog is answered by its buttons.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/report.h"
+#include "app/status.h"
+#include "dialog-answerer.h"
+#include "gui-fixture.h"
+#include "species/confirm-panel.h"
+#include "species/listed-panel.h"
+#include "survey/survey-file-name.h"
+#include "survey/survey-preview.h"
+#include "ui/drop-down-box.h"
+#include "ui/member-panel.h"
+#include "ui/start-panel.h"
+#include "ui/survey-panel1.h"
+#include "ui/survey-panel2.h"
+
+namespace {
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const std::string &path, const std::string &text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::vector<std::string> names_in(const std::string &folder) {
+  std::vector<std::string> names;
+  auto children = Gio::File::create_for_path(folder)->enumerate_children("standard::name");
+  while (auto info = children->next_file()) names.push_back(info->get_name());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool contains(const std::string &text, const std::string &part) {
+  return text.find(part) != std::string::npos;
+}
+
+const char *const SURVEY_TEMPLATE = R"(<?xml version="1.0" encoding="UTF-8"?>
+<MAROLA-Survey version="%s" software_version="1.1203.1006">
+  <survey>
+    <member_id>%s</member_id>
+    <last_name>Diver</last_name>
+    <subregion>CAL</subregion>
+    <survey_subtype>%s</survey_subtype>
+    <year>2018</year>
+    <month>07</month>
+    <mday>04</mday>
+    <dive_start>9</dive_start>
+    <zonecode>42010001</zonecode>
+    %s
+  </survey>
+</MAROLA-Survey>
+)";
+
+std::string survey_text(const std::string &member, const std::string &extra = "",
+                        const std::string &version = "1.0", const std::string &type = "3") {
+  return format_message(SURVEY_TEMPLATE, version.c_str(), member.c_str(), type.c_str(),
+                        extra.c_str());
+}
+
+class SurveyLifecycle : public GuiTest {
+protected:
+  // The tests of this process share one home; each starts with no surveys.
+  void SetUp() override {
+    GuiTest::SetUp();
+    std::filesystem::remove_all(folder(MyApp::TOP_LEVEL));
+    window->start_page->refresh_survey_list();
+  }
+  void TearDown() override {
+    // Windows the program made replace ours; they go with the test.
+    for (Gtk::Window *shown : Gtk::Window::list_toplevels())
+      if (dynamic_cast<SurveyWindow *>(shown) && shown != window.get())
+        shown->hide();
+    flush_events();
+    GuiTest::TearDown();
+  }
+
+  std::string folder(MyApp::WhichDir which) { return app->survey_dir(which); }
+
+  // The survey window on screen now, other than `not_this`.
+  SurveyWindow *shown_window(SurveyWindow *not_this = nullptr) {
+    SurveyWindow *found = nullptr;
+    for (Gtk::Window *shown : Gtk::Window::list_toplevels()) {
+      auto *survey_window = dynamic_cast<SurveyWindow *>(shown);
+      if (survey_window && survey_window != not_this && survey_window->get_visible()) {
+        EXPECT_EQ(found, nullptr) << "two survey windows on screen";
+        found = survey_window;
+      }
+    }
+    return found;
+  }
+
+  // A survey as a volunteer fills it in: member 123, California, Fish,
+  // 4 July of this year, dive start 9, zone 42010001, one species.
+  static void fill_in(SurveyWindow &w, int dive_start = 9) {
+    w.member_page->member_id_entry->set_text("123");
+    w.member_page->last_name_entry->set_text("Diver");
+    choose(w.location_page->subregion_box, "California");
+    w.location_page->survey_subtype_box->select_id(3);
+    w.location_page->year_box->set_active(0);
+    w.location_page->month_box->select_id(7);
+    w.location_page->mday_box->select_id(4);
+    w.location_page->dive_start_box->select_id(dive_start);
+    w.location_page->zonecode_entry->set_text("42010001");
+    w.conditions_page->surface_temp_entry->set_text("15");
+    w.abundance_target_species = 1;
+    w.abun_menu(2);
+    flush_events();
+  }
+
+  static std::string this_year_name(SurveyWindow &w, const char *dive_start = "0900") {
+    return "123-CAL-" + w.location_page->year_box->items[0].label.raw() + "0704-" + dive_start +
+           "-42010001.MAROLA-Survey";
+  }
+
+  static void click(Gtk::Button *button) {
+    button->clicked();
+    flush_events();
+  }
+
+  // Chooses the start page row with this label by pressing Return on it.
+  static void choose_row(SurveyWindow &w, const std::string &label) {
+    StartPanel &start = *w.start_page;
+    w.go_to_page(start.page_number);
+    flush_events();
+    ASSERT_TRUE(start.survey_tree_view->get_window()) << "the list is not on screen";
+    put_cursor_on(start.survey_tree_view, start.survey_columns.label.index(), label);
+    GdkEvent *event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(start.survey_tree_view->get_window()->gobj()));
+    event->key.keyval = GDK_KEY_Return;
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(
+                                    gdk_display_get_default())));
+    gtk_widget_event(GTK_WIDGET(start.survey_tree_view->gobj()), event);
+    gdk_event_free(event);
+    flush_events();
+  }
+
+  static std::vector<std::string> start_rows(SurveyWindow &w) {
+    return tree_rows(w.start_page->survey_tree_view, w.start_page->survey_columns.label.index());
+  }
+};
+
+TEST_F(SurveyLifecycle, FreshStartPageShowsTheThreeEmptyStates) {
+  EXPECT_EQ(start_rows(*window), (std::vector<std::string>{"In Progress (none)",
+                                                           "Ready To Upload (none)",
+                                                           "Uploaded (none)"}));
+  EXPECT_FALSE(window->start_page->mark_button->get_visible());
+  EXPECT_FALSE(window->start_page->edit_view_button->get_sensitive());
+}
+
+TEST_F(SurveyLifecycle, SaveListReopenChangeMarkUnmarkDelete) {
+  fill_in(*window);
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    click(window->save_button);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.last().title, "Survey Saved");
+    EXPECT_EQ(dialogs.last().buttons,
+              (std::vector<std::string>{"_OK", "Open Saved Survey", "Start New Survey",
+                                        "Quit Program"}));
+  }
+  const std::string name = this_year_name(*window);
+  const std::string saved = folder(MyApp::IN_PROGRESS) + "/" + name;
+  EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)), std::vector<std::string>{name});
+  EXPECT_EQ(window->survey.file_path, saved);
+  EXPECT_TRUE(contains(read_file(saved), "<species id=\"0001\" abun=\"2\""));
+  const std::vector<std::string> rows = start_rows(*window);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], "In Progress");
+  EXPECT_TRUE(contains(rows[1], "Fish - ")) << rows[1];
+  EXPECT_TRUE(contains(rows[1], "at d9 - Lovers Point")) << rows[1];
+  EXPECT_EQ(rows[2], "Ready To Upload (none)");
+
+  // Reopened from the start page: nothing unsaved, so no question.
+  SurveyWindow *reopened = nullptr;
+  {
+    DialogAnswerer dialogs;
+    choose_row(*window, rows[1].substr(2));
+    EXPECT_TRUE(window->start_page->edit_view_button->get_sensitive());
+    EXPECT_EQ(window->start_page->edit_view_button->get_label(), "Edit");
+    click(window->start_page->edit_view_button);
+    EXPECT_TRUE(dialogs.seen().empty());
+    reopened = shown_window(window.get());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_FALSE(window->get_visible());
+  }
+  EXPECT_EQ(reopened->current_page(), reopened->confirm_page->page_number);
+  EXPECT_EQ(reopened->location_page->zonecode_entry->get_text(), "42010001");
+  EXPECT_EQ(reopened->survey.species_abundance.at(1), 2);
+  EXPECT_FALSE(reopened->survey_has_changes());
+
+  // A change, then closing asks; Cancel keeps the window.
+  reopened->conditions_page->surface_temp_entry->set_text("16");
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("gtk-cancel");
+    reopened->actions.at("FileClose")->activate();
+    flush_events();
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.last().title, "Survey Not Saved Yet!");
+    EXPECT_EQ(dialogs.last().buttons,
+              (std::vector<std::string>{"gtk-save", "gtk-no", "gtk-cancel"}));
+    EXPECT_TRUE(contains(dialogs.last().text, "Save it before closing this survey?"));
+    EXPECT_TRUE(reopened->get_visible());
+  }
+
+  // Marked ready: the same name, now only in "Ready To Upload".
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    click(reopened->ready_button);
+  }
+  EXPECT_TRUE(names_in(folder(MyApp::IN_PROGRESS)).empty());
+  EXPECT_EQ(names_in(folder(MyApp::READY_TO_UPLOAD)), std::vector<std::string>{name});
+  EXPECT_TRUE(contains(read_file(folder(MyApp::READY_TO_UPLOAD) + "/" + name),
+                       "<surface_temp>16</surface_temp>"));
+
+  // Un-marked from the start page: back in "In Progress", and the window
+  // follows its file.
+  const std::vector<std::string> ready_rows = start_rows(*reopened);
+  ASSERT_EQ(ready_rows.size(), 4u);
+  choose_row(*reopened, ready_rows[2].substr(2));
+  StartPanel &start = *reopened->start_page;
+  EXPECT_TRUE(start.mark_button->get_visible());
+  EXPECT_EQ(start.mark_button->get_label(), "Un-Mark For Upload");
+  EXPECT_TRUE(start.upload_button->get_sensitive());
+  click(start.mark_button);
+  EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)), std::vector<std::string>{name});
+  EXPECT_EQ(reopened->survey.file_path, saved);
+  EXPECT_FALSE(start.mark_button->get_visible());
+
+  // Deleting the open survey starts a new one.
+  choose_row(*reopened, start_rows(*reopened)[1].substr(2));
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("gtk-yes");
+    click(start.delete_button);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.last().title, "Really delete saved survey?");
+    EXPECT_TRUE(contains(dialogs.last().text, "Really delete this survey?\n\nMember 123 - Fish"));
+  }
+  EXPECT_TRUE(names_in(folder(MyApp::IN_PROGRESS)).empty());
+  SurveyWindow *fresh = shown_window(reopened);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->member_page->member_id_entry->get_text(), "123");
+  EXPECT_EQ(start_rows(*fresh)[0], "In Progress (none)");
+}
+
+TEST_F(SurveyLifecycle, TheUnsavedQuestionsAnswers) {
+  struct Case {
+    const char *answer;
+    bool closes;
+    bool saved;
+  };
+  for (const Case &c : {Case{"gtk-save", true, true}, Case{"gtk-no", true, false},
+                        Case{"gtk-cancel", false, false}}) {
+    SCOPED_TRACE(c.answer);
+    std::unique_ptr<SurveyWindow> w = make_window();
+    fill_in(*w);
+    DialogAnswerer dialogs;
+    dialogs.answer(c.answer);
+    if (c.saved) dialogs.answer("OK");
+    w->actions.at("FileQuit")->activate();
+    flush_events();
+    EXPECT_EQ(w->get_visible(), !c.closes);
+    EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)).size(), c.saved ? 1u : 0u);
+    if (c.saved) {
+      EXPECT_EQ(dialogs.last().title, "Survey Saved");
+      EXPECT_EQ(dialogs.last().buttons, std::vector<std::string>{"_OK"});
+    }
+    for (const std::string &name : names_in(folder(MyApp::IN_PROGRESS)))
+      unlink((folder(MyApp::IN_PROGRESS) + "/" + name).c_str());
+  }
+}
+
+TEST_F(SurveyLifecycle, SavingFromReadyWithTheQuestionMovesBackToInProgress) {
+  fill_in(*window);
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    click(window->ready_button);
+  }
+  window->conditions_page->bottom_temp_entry->set_text("12");
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-save").answer("OK");
+  window->close_survey();
+  flush_events();
+  EXPECT_TRUE(names_in(folder(MyApp::READY_TO_UPLOAD)).empty());
+  EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)), std::vector<std::string>{this_year_name(*window)});
+}
+
+TEST_F(SurveyLifecycle, NamesThatAreTakenGetACounter) {
+  fill_in(*window);
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    click(window->save_button);
+  }
+  // Saving the same survey again keeps its name and passes over nothing.
+  {
+    StdoutCapture out(0);
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    click(window->save_button);
+    EXPECT_FALSE(contains(out.text(), "Tried filename"));
+  }
+  std::unique_ptr<SurveyWindow> other = make_window();
+  fill_in(*other);
+  other->conditions_page->surface_temp_entry->set_text("20");
+  StdoutCapture out(0);
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    click(other->save_button);
+  }
+  const std::string text = out.text();
+  const std::string name = this_year_name(*window);
+  const std::string counted = name.substr(0, name.size() - 14) + "-1.MAROLA-Survey";
+  EXPECT_TRUE(contains(text, "Tried filename " + folder(MyApp::IN_PROGRESS) + "/" + name +
+                                 " but it exists"))
+      << text;
+  EXPECT_EQ(other->survey.file_path, folder(MyApp::IN_PROGRESS) + "/" + counted);
+  EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)), (std::vector<std::string>{counted, name}));
+
+  // A changed dive start is a new name; the old file stays.
+  window->location_page->dive_start_box->select_id(3);
+  DialogAnswerer dialogs;
+  dialogs.answer("OK");
+  click(window->save_button);
+  EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)).size(), 3u);
+}
+
+TEST_F(SurveyLifecycle, AFileChangedByAnotherProgramIsNotOverwritten) {
+  fill_in(*window);
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    click(window->save_button);
+  }
+  const std::string path = window->survey.file_path;
+  const std::string theirs = survey_text("999");
+  write_file(path, theirs);
+  window->conditions_page->surface_temp_entry->set_text("17");
+  DialogAnswerer dialogs;
+  dialogs.answer("OK");
+  EXPECT_EQ(window->save_survey(MyApp::IN_PROGRESS, SAVE_INTERACTIVE), STATUS_ERROR);
+  ASSERT_EQ(dialogs.seen().size(), 1u);
+  EXPECT_EQ(dialogs.last().title, "ERROR: Survey NOT Saved!!!");
+  EXPECT_TRUE(contains(dialogs.last().text, "FAILED to save survey to " + path + "!\n"));
+  EXPECT_TRUE(contains(dialogs.last().text, "changed by another program"));
+  EXPECT_EQ(read_file(path), theirs);
+  EXPECT_TRUE(window->survey_has_changes());
+}
+
+// Two copies of the program opened the same survey; the second save must
+// not silently replace the first.
+TEST_F(SurveyLifecycle, TwoWindowsOnOneFileNeverOverwriteEachOther) {
+  fill_in(*window);
+  ASSERT_EQ(window->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+  const std::string path = window->survey.file_path;
+  std::unique_ptr<SurveyWindow> first = make_window(), second = make_window();
+  ASSERT_EQ(first->load_survey(path), STATUS_OK);
+  ASSERT_EQ(second->load_survey(path), STATUS_OK);
+  first->conditions_page->surface_temp_entry->set_text("1");
+  second->conditions_page->surface_temp_entry->set_text("2");
+  EXPECT_EQ(first->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+  DialogAnswerer dialogs;
+  dialogs.answer("OK");
+  EXPECT_EQ(second->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_ERROR);
+  EXPECT_TRUE(contains(dialogs.last().text, "changed by another program"));
+  EXPECT_TRUE(contains(read_file(path), "<surface_temp>1</surface_temp>"));
+  EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)).size(), 1u);
+}
+
+TEST_F(SurveyLifecycle, SavesThatAreRefused) {
+  struct Case {
+    const char *name;
+    bool with_location;
+    const char *message;
+  };
+  for (const Case &c :
+       {Case{"no location", false, "Sorry, you must select a location before you can save a survey!"},
+        Case{"uploaded", true, "This survey was already uploaded and cannot be changed offline."}}) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<SurveyWindow> w = make_window();
+    if (c.with_location) {
+      fill_in(*w);
+      w->set_read_only();
+    }
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    EXPECT_EQ(w->save_survey(MyApp::IN_PROGRESS, SAVE_INTERACTIVE), STATUS_ERROR);
+    EXPECT_EQ(dialogs.last().title, "ERROR: Survey NOT Saved!!!");
+    EXPECT_EQ(dialogs.last().text, c.message);
+    EXPECT_TRUE(names_in(folder(MyApp::IN_PROGRESS)).empty());
+  }
+}
+
+struct BadFile {
+  const char *name;
+  std::string text;
+  const char *message;
+};
+
+class BadFiles : public SurveyLifecycle, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadFiles, AreRefusedAndTheWindowStays) {
+  const std::string path = folder(MyApp::IN_PROGRESS) + "/bad.MAROLA-Survey";
+  write_file(path, GetParam().text);
+  DialogAnswerer dialogs;
+  dialogs.answer("OK");
+  EXPECT_EQ(window->open_survey_in_new_window(path), STATUS_ERROR);
+  ASSERT_EQ(dialogs.seen().size(), 1u);
+  EXPECT_EQ(dialogs.last().title, "ERROR: Survey NOT loaded!");
+  // The reason is shown as markup, escaped.
+  EXPECT_EQ(dialogs.last().text.rfind(path + ": ", 0), 0u);
+  EXPECT_TRUE(contains(dialogs.last().text, Glib::Markup::escape_text(GetParam().message)))
+      << dialogs.last().text;
+  EXPECT_TRUE(window->get_visible());
+  EXPECT_EQ(shown_window(), window.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadFiles,
+    ::testing::Values(
+        BadFile{"unknown_tag", survey_text("1", "<colour>blue</colour>"),
+                "MAROLA Survey has unknown tag 'colour'"},
+        BadFile{"invalid_species", survey_text("1", "<ids><species id=\"0\" abun=\"1\"/></ids>"),
+                "MAROLA Survey has invalid id (0) or abundance (1) for species"},
+        BadFile{"too_old", survey_text("1", "", "0.1"),
+                "Valid saved MAROLA Survey, but too old - contact "},
+        BadFile{"too_new", survey_text("1", "", "2.0"),
+                "Valid saved MAROLA Survey, but you need a newer version of this program to open "
+                "it"},
+        BadFile{"bad_version", survey_text("1", "", "1"),
+                "Not a valid saved MAROLA Survey (bad version)"},
+        BadFile{"too_many_children",
+                "<MAROLA-Survey version=\"1.0\"><survey/><!-- x --></MAROLA-Survey>",
+                "MAROLA Survey has too many top level children (survey, comment)"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SurveyLifecycle, ATypeNoLongerOfferedIsKeptAndNamed) {
+  const std::string path = folder(MyApp::IN_PROGRESS) + "/old.MAROLA-Survey";
+  write_file(path, survey_text("1", "", "1.0", "6"));
+  ASSERT_EQ(window->open_survey_in_new_window(path), STATUS_OK);
+  SurveyWindow *opened = shown_window(window.get());
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->location_page->survey_subtype_box->active_label(),
+            "Old Fish Survey - No longer available");
+  EXPECT_FALSE(opened->survey_has_changes());
+}
+
+TEST_F(SurveyLifecycle, AnUploadedFileOpensFrozenAndACopyElsewhereDoesNot) {
+  for (MyApp::WhichDir which : {MyApp::UPLOADED, MyApp::IN_PROGRESS}) {
+    const std::string path = folder(which) + "/done.MAROLA-Survey";
+    write_file(path, survey_text("123"));
+    std::unique_ptr<SurveyWindow> w = make_window();
+    ASSERT_EQ(w->load_survey(path), STATUS_OK);
+    const bool frozen = which == MyApp::UPLOADED;
+    EXPECT_EQ(w->survey.is_uploaded, frozen);
+    EXPECT_EQ(w->save_button->get_sensitive(), !frozen);
+    EXPECT_EQ(w->member_page->member_id_entry->get_sensitive(), !frozen);
+    EXPECT_EQ(w->current_page(), w->confirm_page->page_number);
+  }
+  std::unique_ptr<SurveyWindow> listing = make_window();
+  std::vector<std::string> rows = start_rows(*listing);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[3], "Uploaded");
+  EXPECT_TRUE(row_expanded(listing->start_page->survey_tree_view,
+                           listing->start_page->survey_columns.label.index(), "In Progress"));
+  EXPECT_FALSE(row_expanded(listing->start_page->survey_tree_view,
+                            listing->start_page->survey_columns.label.index(), "Uploaded"));
+}
+
+TEST_F(SurveyLifecycle, StartPageGroupsByMemberWithACorruptFileFirst) {
+  const std::string in_progress = folder(MyApp::IN_PROGRESS);
+  write_file(in_progress + "/b.MAROLA-Survey", survey_text("345"));
+  write_file(in_progress + "/a.MAROLA-Survey", survey_text("12"));
+  write_file(in_progress + "/c.MAROLA-Survey", survey_text("12", "<current>2</current>"));
+  write_file(in_progress + "/junk.txt", "not xml at all");
+  window->start_page->refresh_survey_list();
+  const std::vector<std::string> rows = start_rows(*window);
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows[1], "  Member ID -1");
+  EXPECT_EQ(rows[2], "    (corrupted survey file)");
+  EXPECT_EQ(rows[3], "  Member ID 12");
+  EXPECT_EQ(rows[6], "  Member ID 345");
+  EXPECT_EQ(rows[7], "    Fish - 2018-07-04 at d9 - Lovers Point");
+
+  // Headings: a left click folds, only the row buttons follow any choice.
+  StartPanel &start = *window->start_page;
+  choose_row(*window, "Member ID 345");
+  EXPECT_FALSE(start.delete_button->get_sensitive());
+  EXPECT_EQ(start.selected_survey_path(), "");
+
+  // The corrupt file can be chosen and deleted, but is no survey.
+  choose_row(*window, "(corrupted survey file)");
+  EXPECT_TRUE(start.delete_button->get_sensitive());
+  DialogAnswerer dialogs;
+  dialogs.answer("OK");
+  click(start.delete_button);
+  EXPECT_EQ(dialogs.last().title, "Not a survey file?");
+  EXPECT_EQ(dialogs.last().text, in_progress + "/junk.txt does not appear to be a saved survey file!");
+  EXPECT_EQ(names_in(in_progress).size(), 4u);
+}
+
+TEST_F(SurveyLifecycle, NewSurveyCarriesOverMemberPlaceTypeAndNameDisplay) {
+  fill_in(*window);
+  window->listed_page->name_display_scientific->set_active(true);
+  window->listed_page->spanish_enable->set_active(true);
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-no");
+  window->actions.at("FileNew")->activate();
+  flush_events();
+  EXPECT_EQ(dialogs.last().title, "Survey Not Saved Yet!");
+  SurveyWindow *fresh = shown_window(window.get());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->member_page->last_name_entry->get_text(), "Diver");
+  EXPECT_EQ(fresh->survey.subregion_code, "CAL");
+  EXPECT_EQ(fresh->location_page->survey_subtype_box->active_id(), 3);
+  EXPECT_EQ(fresh->location_page->zonecode_entry->get_text(), "");
+  EXPECT_TRUE(fresh->listed_page->name_display_scientific->get_active());
+  EXPECT_TRUE(fresh->listed_page->spanish_enable->get_active());
+  EXPECT_TRUE(fresh->survey.species_abundance.empty());
+  EXPECT_EQ(fresh->current_page(), fresh->location_page->page_number);
+  EXPECT_FALSE(fresh->survey_has_changes());
+}
+
+TEST_F(SurveyLifecycle, SavedDialogStartsANewSurvey) {
+  fill_in(*window);
+  DialogAnswerer dialogs;
+  dialogs.answer("Start New Survey");
+  click(window->save_button);
+  SurveyWindow *fresh = shown_window(window.get());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->member_page->member_id_entry->get_text(), "123");
+  EXPECT_EQ(start_rows(*fresh).size(), 4u) << "the new window lists the saved survey";
+}
+
+TEST_F(SurveyLifecycle, CancelledOpenDialogKeepsTheWindow) {
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-cancel");
+  EXPECT_EQ(window->open_survey_dialog(), STATUS_CANCELLED);
+  EXPECT_EQ(dialogs.last().title, "Open saved survey");
+  EXPECT_TRUE(window->get_visible());
+}
+
+TEST_F(SurveyLifecycle, ClosingAnUntouchedOrJustLoadedWindowAsksNothing) {
+  const std::string path = folder(MyApp::IN_PROGRESS) + "/x.MAROLA-Survey";
+  write_file(path, survey_text("123", "<ids><species id=\"0001\" abun=\"2\"/></ids>"));
+  std::unique_ptr<SurveyWindow> loaded = make_window();
+  ASSERT_EQ(loaded->load_survey(path), STATUS_OK);
+  DialogAnswerer dialogs;
+  for (SurveyWindow *w : {window.get(), loaded.get()}) {
+    w->close_survey();
+    EXPECT_FALSE(w->get_visible());
+  }
+  EXPECT_TRUE(dialogs.seen().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The open dialog's preview describes the file under the chooser's cursor.
+TEST_F(SurveyLifecycle, PreviewLabelDescribesTheChosenFile) {
+  fill_in(*window);
+  ASSERT_EQ(window->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+  Gtk::FileChooserDialog chooser(*window, "preview", Gtk::FILE_CHOOSER_ACTION_OPEN);
+  Gtk::Label label;
+  chooser.set_extra_widget(label);
+  chooser.signal_update_preview().connect([&] { show_survey_preview(*app, chooser, label); });
+  chooser.set_current_folder(folder(MyApp::IN_PROGRESS));
+  chooser.show();
+  for (int i = 0; i < 50; i++) {
+    flush_events();
+    g_usleep(10000);
+  }
+  chooser.select_filename(window->survey.file_path);
+  for (int i = 0; i < 50 && !label.get_visible(); i++) {
+    flush_events();
+    g_usleep(10000);
+  }
+  EXPECT_TRUE(label.get_visible());
+  EXPECT_TRUE(contains(label.get_text(), "Member 123 - Fish - ")) << label.get_text();
+  chooser.hide();
+}
+
+} // namespace
