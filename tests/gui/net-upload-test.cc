@@ -13,6 +13,8 @@
 #include "gui-fixture.h"
 #include "net/net-dialogs.h"
 #include "survey-server.h"
+#include "ui/drop-down-box.h"
+#include "ui/survey-panel1.h"
 
 namespace {
 
@@ -261,6 +263,24 @@ TEST_F(NetWindowTest, BusyCursorShowsOnlyWhileBlocked) {
   EXPECT_EQ(Gdk::WATCH, window->get_window()->get_cursor()->get_cursor_type());
   cursor.set(false);
   EXPECT_FALSE(window->get_window()->get_cursor());
+}
+
+TEST_F(NetWindowTest, CheckForUpdatesFromTheHelpMenuAsksAboutUnsavedChangesFirst) {
+  SurveyServer server(same_versions());
+  use(server);
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    window->actions.at("HelpCheckForUpdates")->activate();
+    EXPECT_EQ((std::vector<std::string>{"Program and Data are Up To Date"}), titles(dialogs));
+    EXPECT_EQ(2u, server.requests().size());
+  }
+  choose(location().subregion_box, "California");
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-cancel");
+  window->actions.at("HelpCheckForUpdates")->activate();
+  EXPECT_EQ((std::vector<std::string>{"Survey Not Saved Yet!"}), titles(dialogs));
+  EXPECT_EQ(2u, server.requests().size());
 }
 
 }  // namespace
