@@ -202,25 +202,18 @@ int SurveyWindow::download_and_install_data(HttpClient &client, const std::strin
 }
 
 void SurveyWindow::rebuild_on_new_data() {
-  // Until surveys can be loaded into a window, one with a survey file keeps
-  // its survey on the previous tables, which stay valid.
-  if (!survey.file_path.empty()) {
-    not_available_yet("load_survey");
-    return;
-  }
   SurveyWindow *fresh = create_survey_window(*app);
   auto gtk_app = Glib::RefPtr<Gtk::Application>::cast_dynamic(app->gtk_app);
   if (gtk_app) gtk_app->add_window(*fresh);
+  if (!survey.file_path.empty()) fresh->load_survey(survey.file_path);
   fresh->show();
   hide();
 }
 
-// Saving and the start page's list arrive with the survey lifecycle.
-int SurveyWindow::save_ready_silently() {
-  not_available_yet("save_survey");
-  return STATUS_ERROR;
+int SurveyWindow::save_ready_silently() { return save_survey(MyApp::READY_TO_UPLOAD, SAVE_SILENT); }
+
+void SurveyWindow::save_ready_if_changed() {
+  if (survey_has_changes()) save_ready_silently();
 }
 
-void SurveyWindow::save_ready_if_changed() { not_available_yet("survey_has_changes"); }
-
-void SurveyWindow::refresh_surveys() { not_available_yet("refresh_survey_list"); }
+void SurveyWindow::refresh_surveys() { start_page->refresh_survey_list(); }

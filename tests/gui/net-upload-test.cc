@@ -14,7 +14,10 @@
 #include "net/net-dialogs.h"
 #include "survey-server.h"
 #include "ui/drop-down-box.h"
+#include "ui/start-panel.h"
 #include "ui/survey-panel1.h"
+#include "ui/survey-panel2.h"
+#include "ui/member-panel.h"
 
 namespace {
 
@@ -256,6 +259,25 @@ TEST_F(DataUpdateTest, BrokenArchiveKeepsTheDataAndTheWindow) {
   EXPECT_FALSE(exists(app->get_local_data_dir() + "/data-files"));
 }
 
+TEST_F(DataUpdateTest, RebuiltWindowReopensTheSavedSurvey) {
+  SurveyServer server({"--data-dir", served});
+  use(server);
+  choose(location().subregion_box, "California");
+  location().zonecode_entry->set_text("42010001");
+  ASSERT_EQ(STATUS_OK, window->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT));
+  std::string saved = window->survey.file_path;
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-yes").answer("OK");
+
+  EXPECT_EQ(STATUS_DATA_RELOADED, window->check_for_updates(CHOICE_NONE));
+
+  std::vector<SurveyWindow *> others = other_visible_windows();
+  ASSERT_EQ(1u, others.size());
+  EXPECT_EQ(saved, others[0]->survey.file_path);
+  EXPECT_EQ("CAL", others[0]->survey.subregion_code);
+  EXPECT_EQ("42010001", others[0]->location_page->zonecode_entry->get_text());
+}
+
 TEST_F(NetWindowTest, BusyCursorShowsOnlyWhileBlocked) {
   BusyCursor cursor(*window);
   cursor.set(true);
@@ -263,6 +285,53 @@ TEST_F(NetWindowTest, BusyCursorShowsOnlyWhileBlocked) {
   EXPECT_EQ(Gdk::WATCH, window->get_window()->get_cursor()->get_cursor_type());
   cursor.set(false);
   EXPECT_FALSE(window->get_window()->get_cursor());
+}
+
+TEST_F(NetWindowTest, UploadThisSurveySavesItReadyThenSendsAndListsItAsUploaded) {
+  SurveyServer server(same_versions());
+  use(server);
+  member().member_id_entry->set_text("77");
+  member().last_name_entry->set_text("Diver");
+  SurveyPanel1 &place = location();
+  choose(place.subregion_box, "California");
+  choose(place.survey_subtype_box, "Fish");
+  place.year_box->set_active(1);  // last year: never in the future
+  place.month_box->select_id(7);
+  place.mday_box->select_id(4);
+  place.dive_start_box->set_active(0);
+  place.zonecode_entry->set_text("42010001");
+  SurveyPanel2 &conditions = *window->conditions_page;
+  conditions.surface_temp_entry->set_text("60");
+  conditions.bottom_temp_entry->set_text("55");
+  conditions.bottom_time_entry->set_text("45");
+  conditions.visibility_box->set_active(1);
+  conditions.avg_depth_box->set_active(2);
+  conditions.max_depth_box->set_active(3);
+  conditions.current_box->set_active(1);
+  conditions.habitat_box->set_active(0);
+  window->abundance_target_species = 1;
+  window->abun_menu(2);
+  flush_events();
+  DialogAnswerer dialogs;
+  dialogs.answer("OK").answer("OK");
+
+  window->actions.at("FileUploadThis")->activate();
+  flush_events();
+
+  EXPECT_EQ((std::vector<std::string>{"Upload Successful", "Program and Data are Up To Date"}),
+            titles(dialogs));
+  ASSERT_EQ(3u, server.requests().size());
+  EXPECT_EQ("POST", server.requests()[0]["method"]);
+  EXPECT_TRUE(window->survey.is_uploaded);
+  EXPECT_EQ(0u, window->survey.file_path.rfind(app->survey_dir(MyApp::UPLOADED) + "/", 0))
+      << window->survey.file_path;
+  EXPECT_TRUE(exists(window->survey.file_path));
+  std::vector<std::string> rows =
+      tree_rows(window->start_page->survey_tree_view,
+                window->start_page->survey_columns.label.index());
+  ASSERT_EQ(4u, rows.size());
+  EXPECT_EQ("Ready To Upload (none)", rows[1]);
+  EXPECT_EQ("Uploaded", rows[2]);
 }
 
 TEST_F(NetWindowTest, CheckForUpdatesFromTheHelpMenuAsksAboutUnsavedChangesFirst) {
