@@ -1,5 +1,6 @@
 #include <gtkmm/application.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,9 @@ int run_program(const Glib::RefPtr<Gtk::Application> &gtk_app) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
+  // A file-size limit must fail the write with a message, not end the
+  // program with the survey unsaved.
+  std::signal(SIGXFSZ, SIG_IGN);
   take_debug_option(argc, argv);
   auto gtk_app =
       Gtk::Application::create(argc, argv, "org.marola.survey", Gio::APPLICATION_NON_UNIQUE);

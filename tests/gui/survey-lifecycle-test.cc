@@ -18,6 +18,7 @@
 #include "species/confirm-panel.h"
 #include "species/listed-panel.h"
 #include "survey/survey-file-name.h"
+#include "survey/survey-preview.h"
 #include "ui/drop-down-box.h"
 #include "ui/member-panel.h"
 #include "ui/start-panel.h"
@@ -571,6 +572,34 @@ TEST_F(SurveyLifecycle, ClosingAnUntouchedOrJustLoadedWindowAsksNothing) {
     EXPECT_FALSE(w->get_visible());
   }
   EXPECT_TRUE(dialogs.seen().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The open dialog's preview describes the file under the chooser's cursor.
+TEST_F(SurveyLifecycle, PreviewLabelDescribesTheChosenFile) {
+  fill_in(*window);
+  ASSERT_EQ(window->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+  Gtk::FileChooserDialog chooser(*window, "preview", Gtk::FILE_CHOOSER_ACTION_OPEN);
+  Gtk::Label label;
+  chooser.set_extra_widget(label);
+  chooser.signal_update_preview().connect([&] { show_survey_preview(*app, chooser, label); });
+  chooser.set_current_folder(folder(MyApp::IN_PROGRESS));
+  chooser.show();
+  for (int i = 0; i < 50; i++) {
+    flush_events();
+    g_usleep(10000);
+  }
+  chooser.select_filename(window->survey.file_path);
+  for (int i = 0; i < 50 && !label.get_visible(); i++) {
+    flush_events();
+    g_usleep(10000);
+  }
+  EXPECT_TRUE(label.get_visible());
+  EXPECT_TRUE(contains(label.get_text(), "Member 123 - Fish - ")) << label.get_text();
+  chooser.hide();
 }
 
 } // namespace
