@@ -93,7 +93,11 @@ bool SurveyWindow::on_species_button_press(GdkEventButton *event, Gtk::TreeView 
                              column, cell_x, cell_y)) {
     return false;
   }
-  tree->set_cursor(path, *tree->get_column(1), false);
+  if (Gtk::TreeViewColumn *name_column = tree->get_column(1)) {
+    tree->set_cursor(path, *name_column, false);
+  } else {
+    tree->set_cursor(path);
+  }
   debug_printf(9, "got path: %s\n", path.to_string().c_str());
   return on_species_activated(tree, tree->get_model(), path, event->button, event->time);
 }

@@ -159,13 +159,25 @@ void UnlistedPanel::refilter_found() {
   found_filter = found_species_tree.refilter();
   debug_printf(0, "search found %d\n", search.found_count);
   found_species_tree.tree->expand_all();
+  show_found_headings();
+}
+
+void UnlistedPanel::show_found_headings() {
   found_species_heading->set_visible(search.found_count > 0);
   no_found_species_heading->set_visible(search.found_count <= 0);
 }
 
 void UnlistedPanel::refresh_species_lists() {
   refresh_selected_tree();
-  refilter_found();
+  if (!found_filter) {
+    refilter_found();
+    return;
+  }
+  // A choice changes no search result, and the filter passes the new label on
+  // by itself; made anew, it would throw the user back to the top of the list.
+  debug_printf(0, "search found %d\n", search.found_count);
+  found_species_tree.tree->expand_all();
+  show_found_headings();
 }
 
 bool UnlistedPanel::search_filter(const Gtk::TreeModel::const_iterator &row) {

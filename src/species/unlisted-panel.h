@@ -46,6 +46,7 @@ public:
 
 private:
   void refilter_found();
+  void show_found_headings();
   bool search_row(GtkTreeModel *model, GtkTreeIter *row);
   static gboolean found_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
   static gboolean selected_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);

@@ -442,6 +442,42 @@ TEST_F(SpeciesPages, SelectedTreeShowsMarkedUnlistedSpeciesOnly) {
   EXPECT_FALSE(page->selected_species_box->get_visible());
 }
 
+TEST_F(SpeciesPages, MarkingAFoundSpeciesLeavesTheListWhereItWas) {
+  choose_location("Galapagos", 20);
+  search("__all__");
+  Gtk::TreeView *tree = found_tree();
+  show_page_of(tree);
+  auto adjustment = tree->get_vadjustment();
+  // Layout follows the frame clock, not only idle work: let it finish.
+  auto let_layout_finish = [&] {
+    double upper = -1;
+    for (int stable = 0, wait = 0; stable < 5 && wait < 200; ++wait) {
+      settle();
+      stable = adjustment->get_upper() == upper ? stable + 1 : 0;
+      upper = adjustment->get_upper();
+      g_usleep(10000);
+    }
+  };
+  let_layout_finish();
+  ASSERT_GT(adjustment->get_upper(), adjustment->get_page_size()) << "the list must scroll";
+  adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+  let_layout_finish();
+  const Glib::RefPtr<Gtk::TreeModel> model = tree->get_model();
+  ASSERT_TRUE(popped([&] { return click(tree, path_of(tree, 7), 1); }));
+  let_layout_finish();
+  const double scrolled_to = adjustment->get_value();
+  ASSERT_GT(scrolled_to, 0);
+  choose("Few (2-10)");
+  let_layout_finish();
+  EXPECT_EQ(adjustment->get_value(), scrolled_to);
+  EXPECT_EQ(tree->get_model(), model);
+  for (const Shown &s : rows(tree->get_model())) {
+    if (s.id == 7) {
+      EXPECT_EQ(s.label, "Few (2-10)");
+    }
+  }
+}
+
 struct SearchCase {
   const char *name, *text, *by;
   std::vector<int> found;
