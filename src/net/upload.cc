@@ -128,7 +128,8 @@ std::string upload_tally_title(const UploadTally &tally) {
 
 std::string upload_all_question_text(const std::string &survey_list_text,
                                      bool offer_current_only) {
-  std::string text = "The following surveys are ready to be uploaded:\n\n" + survey_list_text +
+  std::string text = "The following surveys are ready to be uploaded:\n\n" +
+                     Glib::Markup::escape_text(survey_list_text).raw() +
                      "\nUpload all of these now?\n";
   if (offer_current_only)
     return text +
@@ -138,7 +139,8 @@ std::string upload_all_question_text(const std::string &survey_list_text,
 }
 
 std::string continue_upload_question_text(const std::string &survey_list_text) {
-  return "Continue uploading remaining surveys?\n\n" + survey_list_text + "\n" +
+  return "Continue uploading remaining surveys?\n\n" +
+         Glib::Markup::escape_text(survey_list_text).raw() + "\n" +
          "Click Yes to contine uploading, or\nClick No to stop uploading.";
 }
 

@@ -183,9 +183,9 @@ TEST(UploadReport, QuestionsNameTheirChoices) {
       "Yes to upload all of them now, or\nClick Cancel to not upload anything yet.",
       upload_all_question_text("A\n", false));
   EXPECT_EQ(
-      "Continue uploading remaining surveys?\n\nC\n\nClick Yes to contine uploading, or\nClick No "
-      "to stop uploading.",
-      continue_upload_question_text("C\n"));
+      "Continue uploading remaining surveys?\n\nFish &amp; Chips &lt;1&gt;\n\nClick Yes to contine "
+      "uploading, or\nClick No to stop uploading.",
+      continue_upload_question_text("Fish & Chips <1>\n"));
 }
 
 // A window stand-in that moves real files between two folders.
