@@ -3,8 +3,6 @@
 // notebook page into the folder given on the command line.  Run it through
 // tools/screenshots, which gives it a private X server and an empty home.
 
-#include <cairomm/context.h>
-#include <cairomm/surface.h>
 #include <glibmm/main.h>
 #include <glibmm/miscutils.h>
 #include <gtkmm.h>
@@ -171,12 +169,17 @@ std::string picture_name(int number, const Glib::ustring &title) {
   return name + ".png";
 }
 
+// Read back from the X server, so the picture is what the screen shows;
+// painting the widgets into an image of our own skips the tree views'
+// column headers, which live in a window of their own.
 bool save_picture(Gtk::Window &window, const std::string &path) {
-  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window.get_allocated_width(),
-                                             window.get_allocated_height());
-  auto context = Cairo::Context::create(surface);
-  gtk_widget_draw(GTK_WIDGET(window.gobj()), context->cobj());
-  surface->write_to_png(path);
+  auto picture = Gdk::Pixbuf::create(window.get_window(), 0, 0, window.get_allocated_width(),
+                                     window.get_allocated_height());
+  if (!picture) {
+    std::fprintf(stderr, "screenshot-pages: could not read the window for %s\n", path.c_str());
+    return false;
+  }
+  picture->save(path, "png");
   std::printf("wrote %s\n", path.c_str());
   return true;
 }

@@ -14,8 +14,10 @@
 #include "net/upload.h"
 #include "species/confirm-panel.h"
 #include "survey-server.h"
+#include "survey/survey-catalogue.h"
 #include "ui/drop-down-box.h"
 #include "ui/member-panel.h"
+#include "ui/start-panel.h"
 #include "ui/survey-panel1.h"
 #include "ui/survey-panel2.h"
 
@@ -452,6 +454,44 @@ TEST_F(NetWindowTest, UploadAllSavesTheChangedReadySurveyFirst) {
   EXPECT_NE(std::string::npos, base64_decode(requests[0]["parts"][0]["data_b64"]).find("50"));
   EXPECT_TRUE(exists(uploaded(survey_name(*window))));
   EXPECT_EQ("Upload Successful", dialogs.seen()[1].title);
+}
+
+TEST_F(NetWindowTest, UploadThisSurveyFromTheMenuListsItAsUploaded) {
+  SurveyServer server(same_versions());
+  use(server);
+  fill_in(*window);
+  DialogAnswerer dialogs;
+  dialogs.answer("OK").answer("OK");
+
+  window->actions.at("FileUploadThis")->activate();
+
+  EXPECT_EQ((std::vector<std::string>{"Upload Successful", "Program and Data are Up To Date"}),
+            titles(dialogs));
+  EXPECT_TRUE(window->survey.is_uploaded);
+  StartPanel &start = *window->start_page;
+  int member = 0;
+  std::string listed = describe_survey_file(*app, window->survey.file_path, &member);
+  EXPECT_EQ((std::vector<std::string>{"In Progress (none)", "Ready To Upload (none)", "Uploaded",
+                                      "  " + listed}),
+            tree_rows(start.survey_tree_view, start.survey_columns.label.index()));
+}
+
+TEST_F(NetWindowTest, CheckForUpdatesFromTheHelpMenuAsksAboutUnsavedChangesFirst) {
+  SurveyServer server(same_versions());
+  use(server);
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    window->actions.at("HelpCheckForUpdates")->activate();
+    EXPECT_EQ((std::vector<std::string>{"Program and Data are Up To Date"}), titles(dialogs));
+    EXPECT_EQ(2u, server.requests().size());
+  }
+  choose(location().subregion_box, "California");
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-cancel");
+  window->actions.at("HelpCheckForUpdates")->activate();
+  EXPECT_EQ((std::vector<std::string>{"Survey Not Saved Yet!"}), titles(dialogs));
+  EXPECT_EQ(2u, server.requests().size());
 }
 
 TEST_F(NetWindowTest, BusyCursorShowsOnlyWhileBlocked) {
