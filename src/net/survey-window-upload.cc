@@ -22,8 +22,7 @@ namespace {
 // A client whose requests show the wait cursor on the window.
 class WindowClient : public HttpClient {
  public:
-  WindowClient(Gtk::Window &window, bool log_exchange)
-      : HttpClient(log_exchange), cursor_(window) {
+  WindowClient(Gtk::Window &window, bool log_exchange) : HttpClient(log_exchange), cursor_(window) {
     set_busy_hook([this](bool busy) { cursor_.set(busy); });
   }
 
@@ -97,9 +96,9 @@ int SurveyWindow::upload_survey_file(const std::string &path) {
 int SurveyWindow::upload_and_report(const std::string &path) {
   int choice = CHOICE_NONE;
   if (upload_survey_file(path) == STATUS_OK)
-    choice = run_info_dialog(*this, UPLOAD_SUCCESS_TITLE,
-                             upload_success_text(app->data_entry_page_url), false, true,
-                             follow_up_buttons());
+    choice =
+        run_info_dialog(*this, UPLOAD_SUCCESS_TITLE, upload_success_text(app->data_entry_page_url),
+                        false, true, follow_up_buttons());
   return check_for_updates(choice);
 }
 
@@ -132,8 +131,8 @@ void SurveyWindow::on_upload_clicked() {
     upload_and_report(survey.file_path);
     return;
   }
-  std::string text = upload_all_question_text(
-      describe_survey_list(*app, ready, survey.file_path), true);
+  std::string text =
+      upload_all_question_text(describe_survey_list(*app, ready, survey.file_path), true);
   int answer = run_info_dialog(*this, UPLOAD_ALL_QUESTION_TITLE, text, true, false,
                                {{"gtk-yes", Gtk::RESPONSE_ACCEPT},
                                 {"gtk-no", Gtk::RESPONSE_NO},
@@ -153,8 +152,8 @@ void SurveyWindow::upload_all_ready() {
     show_error_titled(NO_SURVEYS_READY_TITLE, "%s", NO_SURVEYS_READY_TEXT);
     return;
   }
-  std::string text = upload_all_question_text(
-      describe_survey_list(*app, ready, survey.file_path), false);
+  std::string text =
+      upload_all_question_text(describe_survey_list(*app, ready, survey.file_path), false);
   if (run_info_dialog(*this, UPLOAD_ALL_QUESTION_TITLE, text, true, false,
                       {{"gtk-yes", Gtk::RESPONSE_ACCEPT}, {"gtk-cancel", Gtk::RESPONSE_CANCEL}}) ==
       Gtk::RESPONSE_ACCEPT)

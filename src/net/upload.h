@@ -74,8 +74,8 @@ extern const char *const CONTINUE_UPLOAD_QUESTION_TITLE;  // "Continue uploading
 
 extern const char *const NO_SURVEYS_READY_TITLE;
 extern const char *const NO_SURVEYS_READY_TEXT;
-extern const char *const CANT_UPLOAD_TITLE;   // "Can't upload yet"
-extern const char *const CANT_UPLOAD_TEXT;    // "Survey data is missing or invalid."
+extern const char *const CANT_UPLOAD_TITLE;     // "Can't upload yet"
+extern const char *const CANT_UPLOAD_TEXT;      // "Survey data is missing or invalid."
 extern const char *const UPLOAD_SUCCESS_TITLE;  // "Upload Successful"
 
 // What uploading several surveys needs from the window it runs in.

@@ -7,19 +7,19 @@
 #include <cstdio>
 
 #include "app/status.h"
-#include "net/upload.h"
 #include "data/data-file-info.h"
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
 #include "net/net-dialogs.h"
+#include "net/upload.h"
 #include "species/confirm-panel.h"
-#include "ui/drop-down-box.h"
-#include "ui/member-panel.h"
-#include "ui/survey-panel1.h"
-#include "ui/survey-panel2.h"
 #include "survey-server.h"
 #include "survey/survey-catalogue.h"
+#include "ui/drop-down-box.h"
+#include "ui/member-panel.h"
 #include "ui/start-panel.h"
+#include "ui/survey-panel1.h"
+#include "ui/survey-panel2.h"
 
 namespace {
 
@@ -30,15 +30,16 @@ int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
   return 0;
 }
 
-void remove_tree(const std::string &path) { nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
+void remove_tree(const std::string &path) {
+  nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
 
 class NetWindowTest : public GuiTest {
  protected:
   // Every test starts without saved surveys or a downloaded data set.
   void SetUp() override {
     remove_tree(std::string(g_get_user_config_dir()) + "/MAROLA-Survey");
-    remove_tree(std::string(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) +
-                "/MAROLA-Survey");
+    remove_tree(std::string(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) + "/MAROLA-Survey");
     GuiTest::SetUp();
   }
 
@@ -126,9 +127,9 @@ TEST_F(NetWindowTest, UploadingTheOpenSurveyFreezesItAndMovesIt) {
       "href=\"https://surveys.example.org/entry/\">surveys.example.org/entry/</a>) to error "
       "check and submit your survey(s).",
       dialogs.seen()[0].text);
-  EXPECT_EQ((std::vector<std::string>{"_OK", "Open Saved Survey", "Start New Survey",
-                                      "Quit Program"}),
-            dialogs.seen()[0].buttons);
+  EXPECT_EQ(
+      (std::vector<std::string>{"_OK", "Open Saved Survey", "Start New Survey", "Quit Program"}),
+      dialogs.seen()[0].buttons);
   EXPECT_FALSE(exists(path));
   EXPECT_TRUE(exists(uploaded("12-PNW-20240301-0900.MAROLA-Survey")));
   EXPECT_EQ(uploaded("12-PNW-20240301-0900.MAROLA-Survey"), window->survey.file_path);
@@ -189,10 +190,10 @@ TEST_F(NetWindowTest, ThreeSurveysWithTheSecondFailing) {
 
   window->upload_surveys(paths);
 
-  EXPECT_EQ((std::vector<std::string>{"Upload Failed!", "Continue uploading surveys?",
-                                      "Upload Partially Successful",
-                                      "Program and Data are Up To Date"}),
-            titles(dialogs));
+  EXPECT_EQ(
+      (std::vector<std::string>{"Upload Failed!", "Continue uploading surveys?",
+                                "Upload Partially Successful", "Program and Data are Up To Date"}),
+      titles(dialogs));
   // The first has gone to "Uploaded", the second back to "In Progress".
   EXPECT_EQ("Continue uploading remaining surveys?\n\n" + paths[2] +
                 "\n\nClick Yes to contine uploading, or\nClick No to stop uploading.",
@@ -258,9 +259,9 @@ TEST_F(DataUpdateTest, AcceptedUpdateRebuildsTheWindowOnTheNewData) {
 
   EXPECT_EQ(STATUS_DATA_RELOADED, window->check_for_updates(CHOICE_NONE));
 
-  EXPECT_EQ((std::vector<std::string>{"New data files are available",
-                                      "Data File Update Successful"}),
-            titles(dialogs));
+  EXPECT_EQ(
+      (std::vector<std::string>{"New data files are available", "Data File Update Successful"}),
+      titles(dialogs));
   EXPECT_NE(std::string::npos,
             dialogs.seen()[0].text.find("but data files updated January 1, 2031 are now"));
   EXPECT_EQ("2031-01-01 00:00:00", app->data_file_info->timestamp);
@@ -295,8 +296,8 @@ TEST_F(DataUpdateTest, UnsavedChangesAreOfferedBeforeTheWindowIsReplaced) {
 
   EXPECT_EQ(STATUS_DATA_RELOADED, window->check_for_updates(CHOICE_NONE));
 
-  EXPECT_EQ((std::vector<std::string>{"New data files are available",
-                                      "Data File Update Successful", "Survey Not Saved Yet!"}),
+  EXPECT_EQ((std::vector<std::string>{"New data files are available", "Data File Update Successful",
+                                      "Survey Not Saved Yet!"}),
             titles(dialogs));
   // Kept as it was, on the previous tables.
   EXPECT_TRUE(window->get_visible());
@@ -375,7 +376,7 @@ TEST_F(NetWindowTest, IncompleteSurveyIsNotUploaded) {
 
 struct ButtonCase {
   const char *name;
-  const char *answer;        // to "Upload all surveys that are ready?"
+  const char *answer;  // to "Upload all surveys that are ready?"
   std::vector<const char *> then;
   size_t uploads;
   bool other_uploaded;
@@ -406,7 +407,8 @@ TEST_P(UploadButtonWithOthersReady, AsksFirst) {
                 "Yes to upload all of them now,\nClick No to upload only the currently open "
                 "survey, or\nClick Cancel to not upload anything yet.",
             dialogs.seen()[0].text);
-  EXPECT_EQ((std::vector<std::string>{"gtk-yes", "gtk-no", "gtk-cancel"}), dialogs.seen()[0].buttons);
+  EXPECT_EQ((std::vector<std::string>{"gtk-yes", "gtk-no", "gtk-cancel"}),
+            dialogs.seen()[0].buttons);
   size_t posts = 0;
   for (const auto &request : server.requests()) posts += request["method"] == "POST";
   EXPECT_EQ(c.uploads, posts);
@@ -449,8 +451,7 @@ TEST_F(NetWindowTest, UploadAllSavesTheChangedReadySurveyFirst) {
 
   auto requests = server.requests();
   ASSERT_FALSE(requests.empty());
-  EXPECT_NE(std::string::npos,
-            base64_decode(requests[0]["parts"][0]["data_b64"]).find("50"));
+  EXPECT_NE(std::string::npos, base64_decode(requests[0]["parts"][0]["data_b64"]).find("50"));
   EXPECT_TRUE(exists(uploaded(survey_name(*window))));
   EXPECT_EQ("Upload Successful", dialogs.seen()[1].title);
 }
