@@ -17,8 +17,10 @@
 
 #include "app/icons.h"
 #include "app/my-app.h"
+#include "app/status.h"
 #include "data/abundance-choices.h"
 #include "species/species-tree-columns.h"
+#include "survey/save-mode.h"
 #include "ui/survey-window.h"
 
 namespace {
@@ -244,17 +246,51 @@ class PageCamera {
   int page = 0;
 };
 
+void fill_sample(SurveyWindow &window) {
+  for (const auto &step : SAMPLE_SURVEY) take_step(&window, step);
+  mark_sightings(window);
+}
+
+// Earlier dives of the same diver, so the start page has something to list:
+// each is the sample on another day at another site, saved by the window.
+struct EarlierSurvey {
+  MyApp::WhichDir folder;
+  const char *day;
+  const char *zonecode;
+};
+const EarlierSurvey EARLIER_SURVEYS[] = {
+    {MyApp::UPLOADED, "3", "43020003"},
+    {MyApp::READY_TO_UPLOAD, "10", "43010001"},
+    {MyApp::IN_PROGRESS, "14", "43030001"},
+};
+
+void save_earlier_surveys(MyApp &app) {
+  for (const auto &earlier : EARLIER_SURVEYS) {
+    std::unique_ptr<SurveyWindow> window(create_survey_window(app));
+    fill_sample(*window);
+    take_step(window.get(), {CHOOSE, "mday", earlier.day, 1});
+    take_step(window.get(), {TYPE, "zonecode", earlier.zonecode, 0});
+    // Only an upload puts a survey into "Uploaded".
+    const bool uploaded = earlier.folder == MyApp::UPLOADED;
+    if (window->save_survey(uploaded ? MyApp::READY_TO_UPLOAD : earlier.folder, SAVE_SILENT) !=
+        STATUS_OK) {
+      continue;
+    }
+    if (uploaded) app.move_survey_file(MyApp::UPLOADED, window->survey.file_path);
+  }
+}
+
 int take_pictures(const Glib::RefPtr<Gtk::Application> &gtk_app, const std::string &folder) {
   MyApp app(gtk_app);
   load_app_icons();
+  save_earlier_surveys(app);
   std::unique_ptr<SurveyWindow> window(create_survey_window(app));
   auto *notebook = dynamic_cast<Gtk::Notebook *>(find_widget(window.get(), "notebook"));
   if (!notebook) {
     std::fprintf(stderr, "screenshot-pages: the window has no notebook\n");
     return 1;
   }
-  for (const auto &step : SAMPLE_SURVEY) take_step(window.get(), step);
-  mark_sightings(*window);
+  fill_sample(*window);
   PageCamera camera(*window, *notebook, folder);
   camera.start();
   Glib::signal_timeout().connect_once([&window] { window->hide(); }, WATCHDOG_MS);
