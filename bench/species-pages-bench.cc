@@ -1,6 +1,6 @@
 // The species pages on a region of 5,000 species, with real widgets under an
 // X server: a full rebuild of both species stores, and one keystroke in the
-// unlisted page's search. Each time is also given in 60 Hz frames (16.7 ms),
+// unlisted page's search, and one abundance choice. Each time is also given in 60 Hz frames (16.7 ms),
 // the budget a keystroke must stay well inside.
 #include <chrono>
 #include <memory>
@@ -127,10 +127,32 @@ void BM_SearchFirstLetter(benchmark::State &state) {
   state.counters["found"] = page->search.found_count;
 }
 
+// One abundance chosen from the popup on the unlisted page, with a search showing.
+void BM_AbundanceChoice(benchmark::State &state) {
+  Setup &s = setup();
+  UnlistedPanel *page = s.window->unlisted_page;
+  s.window->go_to_page(page->page_number);
+  page->species_search->set_text("blue");
+  settle();
+  s.window->abundance_target_species = 4999;
+  double frames = 0;
+  int code = 1;
+  for (auto _ : state) {
+    report_frames(state, timed([&] {
+      s.window->abun_menu(code);
+      if (state.range(0)) settle();
+    }), frames);
+    code = 3 - code;
+  }
+  frames_counter(state, frames);
+}
+
 // Arg 0: the handler alone; 1: also the main loop's layout and drawing after it.
 BENCHMARK(BM_RebuildSpeciesLists)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SearchKeystroke)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AbundanceChoice)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SearchFirstLetter)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Repetitions(5)->ReportAggregatesOnly(true);

@@ -28,7 +28,7 @@ int markup_column(const SpeciesTreeColumns &c, NameColumn column) {
   }
 }
 
-// The species rows under one family row of the unlisted store, read through
+// A family row and the species rows under it in the unlisted store, read through
 // the toolkit directly: a search reads every row of the region.
 class StoreSpeciesRows : public SpeciesRows {
  public:
@@ -48,6 +48,9 @@ class StoreSpeciesRows : public SpeciesRows {
   }
   Glib::ustring name_markup(NameColumn column) const override {
     return text_column(model_, const_cast<GtkTreeIter *>(&at_), markup_column(columns_, column));
+  }
+  Glib::ustring family_markup(NameColumn column) const override {
+    return text_column(model_, family_, markup_column(columns_, column));
   }
 
  private:
@@ -190,16 +193,11 @@ bool UnlistedPanel::search_row(GtkTreeModel *model, GtkTreeIter *row) {
   int id = -1;
   gtk_tree_model_get(model, row, c.species_id.index(), &id, -1);
   if (id >= 0) return search.species_visible(id);
-  Glib::ustring family[4];
-  for (NameColumn column :
-       {NameColumn::COMMON, NameColumn::SCIENTIFIC, NameColumn::BOTH, NameColumn::SPANISH}) {
-    family[static_cast<int>(column)] = text_column(model, row, markup_column(c, column));
-  }
   const SurveyState &survey = window->survey;
   const NameDisplay display{survey.show_common_name, survey.show_scientific_name,
                             survey.show_spanish_name};
   StoreSpeciesRows species(model, row, c);
-  return search.evaluate_family(family, species, display);
+  return search.evaluate_family(species, display);
 }
 
 gboolean UnlistedPanel::found_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self) {
