@@ -602,4 +602,26 @@ TEST_F(SurveyLifecycle, PreviewLabelDescribesTheChosenFile) {
   chooser.hide();
 }
 
+TEST_F(SurveyLifecycle, NextOnTheStartPageOpensTheChosenSurveyOrMovesOn) {
+  fill_in(*window);
+  ASSERT_EQ(window->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+  window->go_to_page(window->start_page->page_number);
+  flush_events();
+  {
+    DialogAnswerer no_dialogs;
+    put_cursor_on(window->start_page->survey_tree_view,
+                  window->start_page->survey_columns.label.index(), "In Progress");
+    click(window->next_button); // a heading is no survey: on to the next page
+  }
+  EXPECT_EQ(window->current_page(), window->member_page->page_number);
+
+  choose_row(*window, start_rows(*window)[1].substr(2));
+  click(window->next_button);
+  SurveyWindow *opened = shown_window(window.get());
+  ASSERT_NE(opened, nullptr);
+  EXPECT_FALSE(window->get_visible());
+  EXPECT_EQ(opened->survey.file_path, window->survey.file_path);
+  EXPECT_EQ(opened->current_page(), opened->confirm_page->page_number);
+}
+
 } // namespace
