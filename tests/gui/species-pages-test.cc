@@ -289,6 +289,41 @@ TEST_F(SpeciesPages, UnlistedStoreIsSortedByFamilyThenSpeciesName) {
   EXPECT_TRUE(listed_flags_ok);
 }
 
+TEST_F(SpeciesPages, RebuildOpensExactlyTheFamiliesWithMarks) {
+  choose_location("Galapagos", 20);
+  window->abundance_target_species = 5;
+  window->abun_menu(2);
+  window->location_page->survey_subtype_box->select_id(21);
+  settle();
+  Gtk::TreeView *tree = listed_tree();
+  const std::vector<int> top = ids(window->listed_store);
+  std::vector<bool> open;
+  for (const auto &row : window->listed_store->children()) {
+    open.push_back(tree->row_expanded(window->listed_store->get_path(row)));
+  }
+  EXPECT_EQ(open, (std::vector<bool>{false, true, false}));  // only the wrasses
+  for (const Shown &s : rows(window->listed_store)) {
+    if (s.id == 5) {
+      EXPECT_EQ(s.label, "Few (2-10)");  // the mark survives the new survey type
+    }
+  }
+}
+
+TEST_F(SpeciesPages, StoredViewIsTakenOnlyFromTheSurveysSubregion) {
+  choose_location("Galapagos", 20);
+  ListedPanel *listed = window->listed_page;
+  ASSERT_EQ(window->survey.active_view_id, 1);
+  for (int view : {3, -1, 99}) {
+    listed->select_view(view);
+    settle();
+    EXPECT_EQ(window->survey.active_view_id, 1) << view;
+  }
+  listed->select_view(2);
+  settle();
+  EXPECT_EQ(window->survey.active_view_id, 2);
+  EXPECT_EQ(listed->species_view->active_label(), "Surgeons only");
+}
+
 TEST_F(SpeciesPages, InstructionsFollowTheRegionsCodes) {
   EXPECT_FALSE(window->listed_page->listed_instructions->get_label().empty());
   choose_location("Uno", -1);
