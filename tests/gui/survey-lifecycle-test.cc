@@ -740,6 +740,27 @@ TEST_F(SurveyLifecycle, StartPageButtonsFollowTheKindOfRowChosen) {
   }
 }
 
+// A fish and an invertebrate survey of one dive share a name: taking one
+// back from "Ready To Upload" must not replace the other.
+TEST_F(SurveyLifecycle, UnMarkingBesideASurveyOfTheSameNameKeepsBoth) {
+  write_survey(MyApp::IN_PROGRESS, "x.MAROLA-Survey", 1);
+  write_survey(MyApp::READY_TO_UPLOAD, "x.MAROLA-Survey", 2);
+  const std::string theirs = read_file(folder(MyApp::IN_PROGRESS) + "/x.MAROLA-Survey");
+  std::unique_ptr<SurveyWindow> w = make_window();
+  ASSERT_EQ(w->load_survey(folder(MyApp::READY_TO_UPLOAD) + "/x.MAROLA-Survey"), STATUS_OK);
+  w->show();
+  choose_row(*w, day_label(2));
+  click(w->start_page->mark_button);
+  EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)),
+            (std::vector<std::string>{"x-1.MAROLA-Survey", "x.MAROLA-Survey"}));
+  EXPECT_EQ(read_file(folder(MyApp::IN_PROGRESS) + "/x.MAROLA-Survey"), theirs);
+  EXPECT_EQ(w->survey.file_path, folder(MyApp::IN_PROGRESS) + "/x-1.MAROLA-Survey");
+  // Saving it later leaves the other survey alone too.
+  w->conditions_page->surface_temp_entry->set_text("18");
+  EXPECT_EQ(w->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+  EXPECT_EQ(read_file(folder(MyApp::IN_PROGRESS) + "/x.MAROLA-Survey"), theirs);
+}
+
 TEST_F(SurveyLifecycle, HeadingsFoldOnALeftClickAndArrowKeysOnlyMoveTheCursor) {
   write_survey(MyApp::IN_PROGRESS, "a.MAROLA-Survey", 1);
   window->start_page->refresh_survey_list();
