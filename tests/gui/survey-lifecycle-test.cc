@@ -1,15 +1,17 @@
 // A survey's life in the real window: saved, listed on the start page,
 // reopened, changed, marked ready and back, deleted; bad files refused;
 // windows replaced by new ones.  Every dialog is answered by its buttons.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "app/report.h"
 #include "app/status.h"
@@ -948,6 +950,20 @@ TEST_F(SurveyLifecycle, OpenDialogOpensTheChosenSurveyInANewWindow) {
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->survey.file_path, path);
   EXPECT_FALSE(window->get_visible());
+}
+
+TEST_F(SurveyLifecycle, AFailedDeletionSaysWhy) {
+  write_survey(MyApp::IN_PROGRESS, "a.MAROLA-Survey", 1);
+  const std::string path = folder(MyApp::IN_PROGRESS) + "/a.MAROLA-Survey";
+  DialogAnswerer dialogs;
+  // Gone by the time the user says yes: someone else removed it meanwhile.
+  dialogs.answer("gtk-yes", [&path](GtkDialog *) { return std::remove(path.c_str()) == 0; });
+  dialogs.answer("OK");
+  EXPECT_FALSE(window->confirm_and_delete(path));
+  ASSERT_EQ(dialogs.seen().size(), 2u);
+  EXPECT_EQ(dialogs.last().title, "Deletion Failed");
+  EXPECT_EQ(dialogs.last().text, "Failed to delete survey file " + path + ": " +
+                                     std::strerror(ENOENT) + " (" + std::to_string(ENOENT) + ")");
 }
 
 TEST_F(SurveyLifecycle, DeleteDialogAsksWhileTheChooserIsStillOpen) {
