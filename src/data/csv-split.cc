@@ -1,8 +1,12 @@
 #include "data/csv-split.h"
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
+
+constexpr bool LITTLE_ENDIAN_WORDS = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 inline bool ends_unquoted(char c) { return c == ',' || c == '\r'; }
 
@@ -19,12 +23,34 @@ struct ByteClasses {
 };
 const ByteClasses BYTES;
 
+// Bit 7 of each byte of the result is set where `word` holds `byte`, and
+// nowhere else (no borrow runs from one byte into the next).
+inline std::uint64_t bytes_equal(std::uint64_t word, unsigned char byte) {
+  constexpr std::uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t x = word ^ (0x0101010101010101ull * byte);
+  return ~(((x & LOW7) + LOW7) | x | LOW7);
+}
+
 // Most lines hold neither quotes, backslashes nor carriage returns; their
-// values are the text between commas, viewed in place. Returns false for any
-// other line.
+// values are the text between commas, viewed in place. Eight bytes are
+// looked at a time. Returns false for any other line.
 bool split_plain_line(const char *p, const char *end, std::vector<std::string_view> &values) {
   values.clear();
   const char *start = p;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (bytes_equal(word, '"') | bytes_equal(word, '\\') | bytes_equal(word, '\r')) return false;
+    std::uint64_t commas = bytes_equal(word, ',');
+    if (!commas) continue;
+    if (!LITTLE_ENDIAN_WORDS) break;  // the byte loop below finds them
+    do {
+      const char *comma = p + (__builtin_ctzll(commas) >> 3);
+      values.emplace_back(start, comma - start);
+      start = comma + 1;
+      commas &= commas - 1;
+    } while (commas);
+  }
   for (; p < end; ++p) {
     unsigned char kind = BYTES.plain[static_cast<unsigned char>(*p)];
     if (kind == 0) continue;

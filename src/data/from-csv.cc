@@ -55,6 +55,17 @@ std::size_t ascii_prefix(const char *line, std::size_t length) {
 int leading_int(std::string_view text) {
   const char *p = text.data();
   const char *end = p + text.size();
+  // Most values are a few digits and nothing else.
+  if (text.size() - 1 < 9) {
+    unsigned n = 0;
+    const char *q = p;
+    for (; q < end; ++q) {
+      unsigned digit = static_cast<unsigned char>(*q) - static_cast<unsigned>('0');
+      if (digit > 9) break;
+      n = n * 10 + digit;
+    }
+    if (q == end) return static_cast<int>(n);
+  }
   while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;  // C locale white space
   bool negative = p < end && *p == '-';
   if (p < end && (*p == '-' || *p == '+')) ++p;
@@ -93,6 +104,11 @@ int FromCSV::read_csv(const std::string &path) {
 }
 
 int FromCSV::read_lines(const std::string &contents) {
+  // UTF-8 holds line by line when it holds for the whole file; only a file
+  // that fails needs its lines checked one by one.
+  std::size_t ascii = ascii_prefix(contents.data(), contents.size());
+  const bool all_valid = ascii == contents.size() ||
+                         g_utf8_validate(contents.data() + ascii, contents.size() - ascii, nullptr);
   bool have_headings = false;
   std::vector<int> botched;
   CsvRow row;
@@ -114,7 +130,7 @@ int FromCSV::read_lines(const std::string &contents) {
     std::size_t length = line_end - p;
     p = next;
     // Text must be valid UTF-8 for the widgets; bad bytes read as U+FFFD.
-    std::size_t ascii = ascii_prefix(line, length);
+    std::size_t ascii = all_valid ? length : ascii_prefix(line, length);
     if (ascii < length && !g_utf8_validate(line + ascii, length - ascii, nullptr)) {
       char *valid = g_utf8_make_valid(line, length);
       repaired = valid;
@@ -160,9 +176,11 @@ int FromCSV::map_headings(const CsvRow &row, const char *const *required) {
   for (std::size_t i = 0; i < row.size(); ++i)
     column_of[Glib::ustring(std::string(row[i]))] = static_cast<int>(i);
   column_cache.clear();
+  column_by_bytes.clear();
+  for (const auto &entry : column_of) column_by_bytes.emplace_back(entry.first.raw(), entry.second);
   int status = STATUS_OK;
   for (; required && *required; ++required) {
-    if (column_of.count(*required) == 0) {
+    if (column_index(*required) < 0) {
       std::printf("missing heading \"%s\"\n", *required);
       status = STATUS_MISSING_HEADING;
     }
@@ -179,10 +197,19 @@ std::string_view FromCSV::find_value(const CsvRow &row, const char *heading) con
       return row[column];
     }
   }
+  int column = column_index(heading);
+  if (column < 0) return std::string_view();
+  column_cache.emplace_back(heading, column);
+  return row[column];
+}
+
+// A heading spelled as in the file is found by its bytes; any other spelling
+// goes through the collated map, which may still take it as the same heading.
+int FromCSV::column_index(const char *heading) const {
+  for (const auto &entry : column_by_bytes)
+    if (entry.first == heading) return entry.second;
   auto found = column_of.find(heading);
-  if (found == column_of.end()) return std::string_view();
-  column_cache.emplace_back(heading, found->second);
-  return row[found->second];
+  return found == column_of.end() ? -1 : found->second;
 }
 
 int FromCSV::int_value(const CsvRow &row, const char *heading) const {

@@ -47,7 +47,7 @@ class FromCSV {
   // MAX_TABLE_ID, is reported as a data-file error naming the file, the line
   // and the value; `id` is then left alone and STATUS_ERROR returned.
   int id_value(const CsvRow &row, const char *heading, int &id) const;
-  bool has_heading(const char *heading) const { return column_of.count(heading) != 0; }
+  bool has_heading(const char *heading) const { return column_index(heading) >= 0; }
 
   bool loaded = false;
   Glib::ustring file_name;
@@ -61,8 +61,10 @@ class FromCSV {
   // Column index by required heading, in a fast-to-search form.
   int read_lines(const std::string &contents);
   std::string_view find_value(const CsvRow &row, const char *heading) const;
+  int column_index(const char *heading) const;  // -1 for none
 
   mutable std::vector<std::pair<const char *, int>> column_cache;
+  std::vector<std::pair<std::string, int>> column_by_bytes;  // column_of's entries
   const std::string *file_contents = nullptr;  // while reading
 };
 

@@ -56,8 +56,8 @@ int SpeciesViews::handle_row(const CsvRow &row) {
     view_rows.resize(id + 1);
     view_members.resize(id + 1);
   }
-  view_rows[id].emplace_back(species, bytes(row, "familyid"));
-  view_members[id].insert(view_members[id].end(), species);  // files list species in order
+  view_rows[id].emplace_back(species, value(row, "familyid"));
+  view_members[id].insert(species);
   return STATUS_OK;
 }
 

@@ -2,13 +2,13 @@
 
 #include <glibmm/ustring.h>
 
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "data/choice-list.h"
 #include "data/from-csv.h"
+#include "data/id-set.h"
 
 class RegionInfo;
 
@@ -46,5 +46,5 @@ class SpeciesViews : public FromCSV {
 
   std::vector<std::vector<std::pair<int, std::string>>> view_rows;  // by view id
   std::vector<std::string> view_subregions;                         // by view id
-  std::vector<std::set<int>> view_members;                          // by view id
+  std::vector<IdSet> view_members;                                  // by view id
 };
