@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 
 #include "app/report.h"
 #include "app/status.h"
@@ -17,6 +18,7 @@ namespace {
 // The whole file, or false when it cannot be opened or read. A folder in the
 // file's place opens but cannot be read; it must not pass for an empty table.
 bool read_whole_file(const std::string &path, std::string &contents) {
+  contents.clear();
   std::FILE *file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
   struct stat info;
@@ -31,6 +33,30 @@ bool read_whole_file(const std::string &path, std::string &contents) {
   std::fclose(file);
   return !failed;
 }
+
+// A data set is many files read one after another (and the region table
+// reads the fish lists while it finishes, one level deeper). Each level
+// keeps its buffer, so later files reuse the pages of earlier ones instead of
+// the system handing out, and clearing, fresh pages for every file.
+class FileBuffer {
+ public:
+  FileBuffer() : level(depth++) {
+    if (pool.size() <= level) pool.emplace_back();
+  }
+  ~FileBuffer() {
+    --depth;
+    if (pool[level].capacity() > KEEP_AT_MOST) std::string().swap(pool[level]);
+  }
+  std::string &contents() { return pool[level]; }
+
+ private:
+  static constexpr std::size_t KEEP_AT_MOST = 1 << 20;
+  static thread_local std::deque<std::string> pool;  // references stay valid as it grows
+  static thread_local std::size_t depth;
+  std::size_t level;
+};
+thread_local std::deque<std::string> FileBuffer::pool;
+thread_local std::size_t FileBuffer::depth = 0;
 
 // Most lines are plain ASCII; only from the first other byte on does the
 // line need the full UTF-8 check. A NUL byte counts as bad too: the toolkit
@@ -50,22 +76,25 @@ std::size_t ascii_prefix(const char *line, std::size_t length) {
   return p - line;
 }
 
+// The same check as g_utf8_validate over the whole text, with the ASCII
+// runs passed eight bytes at a time: a sequence never spans an ASCII byte.
+bool valid_utf8(const char *p, std::size_t length) {
+  const char *end = p + length;
+  for (;;) {
+    p += ascii_prefix(p, end - p);
+    if (p == end) return true;
+    if (*p == 0) return false;
+    const char *run = p;
+    while (p < end && (static_cast<unsigned char>(*p) & 0x80)) ++p;
+    if (!g_utf8_validate(run, p - run, nullptr)) return false;
+  }
+}
+
 }  // namespace
 
-int leading_int(std::string_view text) {
+int leading_int_slow(std::string_view text) {
   const char *p = text.data();
   const char *end = p + text.size();
-  // Most values are a few digits and nothing else.
-  if (text.size() - 1 < 9) {
-    unsigned n = 0;
-    const char *q = p;
-    for (; q < end; ++q) {
-      unsigned digit = static_cast<unsigned char>(*q) - static_cast<unsigned>('0');
-      if (digit > 9) break;
-      n = n * 10 + digit;
-    }
-    if (q == end) return static_cast<int>(n);
-  }
   while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;  // C locale white space
   bool negative = p < end && *p == '-';
   if (p < end && (*p == '-' || *p == '+')) ++p;
@@ -90,7 +119,8 @@ std::size_t FromCSV::count_lines() const {
 }
 
 int FromCSV::read_csv(const std::string &path) {
-  std::string contents;
+  FileBuffer buffer;
+  std::string &contents = buffer.contents();
   if (!read_whole_file(path, contents)) {
     std::printf("Failed to open %s!\n", path.c_str());
     return STATUS_ERROR;
@@ -106,9 +136,7 @@ int FromCSV::read_csv(const std::string &path) {
 int FromCSV::read_lines(const std::string &contents) {
   // UTF-8 holds line by line when it holds for the whole file; only a file
   // that fails needs its lines checked one by one.
-  std::size_t ascii = ascii_prefix(contents.data(), contents.size());
-  const bool all_valid = ascii == contents.size() ||
-                         g_utf8_validate(contents.data() + ascii, contents.size() - ascii, nullptr);
+  const bool all_valid = valid_utf8(contents.data(), contents.size());
   bool have_headings = false;
   std::vector<int> botched;
   CsvRow row;
@@ -117,34 +145,42 @@ int FromCSV::read_lines(const std::string &contents) {
   const char *p = contents.data();
   const char *end = p + contents.size();
   while (p < end) {
-    const char *newline = static_cast<const char *>(std::memchr(p, '\n', end - p));
-    const char *line_end = newline ? newline : end;
-    const char *next = newline ? newline + 1 : end;
     ++line_number;
-    if (newline && line_end > p && line_end[-1] == '\r') --line_end;
-    if (line_end == p) {
+    // Plain lines are split as their end is found; the rest take the full way.
+    const char *plain_end = all_valid ? split_plain_record(p, end, row) : nullptr;
+    if (plain_end) {
+      const char *line = p;
+      p = plain_end == end ? end : plain_end + 1;
+      if (plain_end == line) continue;
+    } else {
+      const char *newline = static_cast<const char *>(std::memchr(p, '\n', end - p));
+      const char *line_end = newline ? newline : end;
+      const char *next = newline ? newline + 1 : end;
+      if (newline && line_end > p && line_end[-1] == '\r') --line_end;
+      if (line_end == p) {
+        p = next;
+        continue;
+      }
+      const char *line = p;
+      std::size_t length = line_end - p;
       p = next;
-      continue;
+      // Text must be valid UTF-8 for the widgets; bad bytes read as U+FFFD.
+      std::size_t ascii = all_valid ? length : ascii_prefix(line, length);
+      if (ascii < length && !g_utf8_validate(line + ascii, length - ascii, nullptr)) {
+        char *valid = g_utf8_make_valid(line, length);
+        repaired = valid;
+        g_free(valid);
+        std::printf("%s line %d is not valid UTF-8; its bad bytes read as \"\xEF\xBF\xBD\"\n",
+                    file_name.c_str(), line_number);
+        line = repaired.data();
+        length = repaired.size();
+      }
+      botched.clear();
+      split_csv_line(line, length, row, scratch, &botched);
+      for (int column : botched)
+        std::printf("%s line %d column %d has botched quoting: %s\n", file_name.c_str(),
+                    line_number, column + 1, std::string(row[column]).c_str());
     }
-    const char *line = p;
-    std::size_t length = line_end - p;
-    p = next;
-    // Text must be valid UTF-8 for the widgets; bad bytes read as U+FFFD.
-    std::size_t ascii = all_valid ? length : ascii_prefix(line, length);
-    if (ascii < length && !g_utf8_validate(line + ascii, length - ascii, nullptr)) {
-      char *valid = g_utf8_make_valid(line, length);
-      repaired = valid;
-      g_free(valid);
-      std::printf("%s line %d is not valid UTF-8; its bad bytes read as \"\xEF\xBF\xBD\"\n",
-                  file_name.c_str(), line_number);
-      line = repaired.data();
-      length = repaired.size();
-    }
-    botched.clear();
-    split_csv_line(line, length, row, scratch, &botched);
-    for (int column : botched)
-      std::printf("%s line %d column %d has botched quoting: %s\n", file_name.c_str(), line_number,
-                  column + 1, std::string(row[column]).c_str());
     int status;
     if (!have_headings) {
       have_headings = true;

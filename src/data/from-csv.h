@@ -73,4 +73,17 @@ class FromCSV {
 constexpr int MAX_TABLE_ID = 999999;
 
 // The leading decimal integer of `text` as atoi reads it, clamped to int.
-int leading_int(std::string_view text);
+int leading_int_slow(std::string_view text);
+inline int leading_int(std::string_view text) {
+  // Most values are a few digits and nothing else.
+  if (text.size() - 1 < 9) {
+    unsigned n = 0;
+    for (char c : text) {
+      unsigned digit = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
+      if (digit > 9) return leading_int_slow(text);
+      n = n * 10 + digit;
+    }
+    return static_cast<int>(n);
+  }
+  return leading_int_slow(text);
+}
