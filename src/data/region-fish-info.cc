@@ -75,7 +75,7 @@ int RegionFishInfo::FamilyInfo::handle_row(const CsvRow &row) {
 
 int RegionFishInfo::SpeciesInfo::handle_headings(const CsvRow &row) {
   // Species ids mostly run from 1 to the number of rows.
-  owner->species.reserve(owner->species.size() + count_lines() + 1);
+  owner->species.reserve(owner->species.size() + 2 * count_lines() + 1);
   int status = map_headings(row, SPECIES_HEADINGS);
   spanish = has_heading("spanishname");
   return status;
