@@ -3,8 +3,6 @@
 // notebook page into the folder given on the command line.  Run it through
 // tools/screenshots, which gives it a private X server and an empty home.
 
-#include <cairomm/context.h>
-#include <cairomm/surface.h>
 #include <glibmm/main.h>
 #include <glibmm/miscutils.h>
 #include <gtkmm.h>
@@ -19,8 +17,10 @@
 
 #include "app/icons.h"
 #include "app/my-app.h"
+#include "app/status.h"
 #include "data/abundance-choices.h"
 #include "species/species-tree-columns.h"
+#include "survey/save-mode.h"
 #include "ui/survey-window.h"
 
 namespace {
@@ -171,12 +171,17 @@ std::string picture_name(int number, const Glib::ustring &title) {
   return name + ".png";
 }
 
+// Read back from the X server, so the picture is what the screen shows;
+// painting the widgets into an image of our own skips the tree views'
+// column headers, which live in a window of their own.
 bool save_picture(Gtk::Window &window, const std::string &path) {
-  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window.get_allocated_width(),
-                                             window.get_allocated_height());
-  auto context = Cairo::Context::create(surface);
-  gtk_widget_draw(GTK_WIDGET(window.gobj()), context->cobj());
-  surface->write_to_png(path);
+  auto picture = Gdk::Pixbuf::create(window.get_window(), 0, 0, window.get_allocated_width(),
+                                     window.get_allocated_height());
+  if (!picture) {
+    std::fprintf(stderr, "screenshot-pages: could not read the window for %s\n", path.c_str());
+    return false;
+  }
+  picture->save(path, "png");
   std::printf("wrote %s\n", path.c_str());
   return true;
 }
@@ -204,8 +209,35 @@ class PageCamera {
     if (++page < notebook.get_n_pages()) {
       show_page();
     } else {
-      window.hide();
+      Glib::signal_timeout().connect_once([this] { take_dialogs(); }, 0);
     }
+  }
+  // The help dialogs, each taken from inside its own modal loop.
+  void take_dialogs() {
+    static const char *const actions[][2] = {{"HelpInstructions", "dialog-instructions.png"},
+                                             {"HelpReleaseNotes", "dialog-release-notes.png"},
+                                             {"HelpContact", "dialog-contact.png"},
+                                             {"HelpAbout", "dialog-about.png"}};
+    auto &survey_window = static_cast<SurveyWindow &>(window);
+    for (const auto &[action, file] : actions) {
+      Glib::signal_timeout().connect_once(
+          [this, file = file] {
+            Gtk::Window *dialog = visible_dialog();
+            if (!dialog) return;
+            save_picture(*dialog, Glib::build_filename(folder, file));
+            static_cast<Gtk::Dialog *>(dialog)->response(Gtk::RESPONSE_CLOSE);
+          },
+          SETTLE_MS);
+      survey_window.actions.at(action)->activate();
+    }
+    window.hide();
+  }
+  Gtk::Window *visible_dialog() {
+    for (Gtk::Window *shown : Gtk::Window::list_toplevels()) {
+      if (shown != &window && shown->get_visible() && dynamic_cast<Gtk::Dialog *>(shown))
+        return shown;
+    }
+    return nullptr;
   }
 
   Gtk::Window &window;
@@ -214,17 +246,51 @@ class PageCamera {
   int page = 0;
 };
 
+void fill_sample(SurveyWindow &window) {
+  for (const auto &step : SAMPLE_SURVEY) take_step(&window, step);
+  mark_sightings(window);
+}
+
+// Earlier dives of the same diver, so the start page has something to list:
+// each is the sample on another day at another site, saved by the window.
+struct EarlierSurvey {
+  MyApp::WhichDir folder;
+  const char *day;
+  const char *zonecode;
+};
+const EarlierSurvey EARLIER_SURVEYS[] = {
+    {MyApp::UPLOADED, "3", "43020003"},
+    {MyApp::READY_TO_UPLOAD, "10", "43010001"},
+    {MyApp::IN_PROGRESS, "14", "43030001"},
+};
+
+void save_earlier_surveys(MyApp &app) {
+  for (const auto &earlier : EARLIER_SURVEYS) {
+    std::unique_ptr<SurveyWindow> window(create_survey_window(app));
+    fill_sample(*window);
+    take_step(window.get(), {CHOOSE, "mday", earlier.day, 1});
+    take_step(window.get(), {TYPE, "zonecode", earlier.zonecode, 0});
+    // Only an upload puts a survey into "Uploaded".
+    const bool uploaded = earlier.folder == MyApp::UPLOADED;
+    if (window->save_survey(uploaded ? MyApp::READY_TO_UPLOAD : earlier.folder, SAVE_SILENT) !=
+        STATUS_OK) {
+      continue;
+    }
+    if (uploaded) app.move_survey_file(MyApp::UPLOADED, window->survey.file_path);
+  }
+}
+
 int take_pictures(const Glib::RefPtr<Gtk::Application> &gtk_app, const std::string &folder) {
   MyApp app(gtk_app);
   load_app_icons();
+  save_earlier_surveys(app);
   std::unique_ptr<SurveyWindow> window(create_survey_window(app));
   auto *notebook = dynamic_cast<Gtk::Notebook *>(find_widget(window.get(), "notebook"));
   if (!notebook) {
     std::fprintf(stderr, "screenshot-pages: the window has no notebook\n");
     return 1;
   }
-  for (const auto &step : SAMPLE_SURVEY) take_step(window.get(), step);
-  mark_sightings(*window);
+  fill_sample(*window);
   PageCamera camera(*window, *notebook, folder);
   camera.start();
   Glib::signal_timeout().connect_once([&window] { window->hide(); }, WATCHDOG_MS);

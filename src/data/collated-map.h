@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <deque>
 #include <iterator>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -161,7 +161,7 @@ class CollatedMap {
     return at != order.end() && at->collation == collation ? at : order.end();
   }
 
-  Items items;                                         // in insertion order; never moved
-  Slots order;                                         // by collation
+  Items items;                                          // in insertion order; never moved
+  Slots order;                                          // by collation
   std::unordered_map<std::string, size_type> by_bytes;  // every spelling seen -> item
 };

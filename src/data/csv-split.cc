@@ -17,15 +17,15 @@ inline bool ends_unquoted(char c) { return c == ',' || c == '\r'; }
 // Byte classes: 1 for a comma, 2 for the bytes only the full rules handle
 // (double quote, carriage return, backslash).
 struct ByteClasses {
-  unsigned char plain[256] = {};  // for split_plain_line
-  bool unquoted_stop[256] = {};   // ends a literal run in an unquoted value
+  unsigned char plain[256] = {};   // for split_plain_line
+  bool unquoted_stop[256] = {};    // ends a literal run in an unquoted value
   unsigned char record[256] = {};  // for split_plain_record
   ByteClasses() {
     record[44] = 1;                            // ,
     record[34] = record[13] = record[92] = 2;  // " CR backslash
     record[10] = 3;                            // line feed
-    plain[44] = 1;                          // ,
-    plain[34] = plain[13] = plain[92] = 2;  // " CR backslash
+    plain[44] = 1;                             // ,
+    plain[34] = plain[13] = plain[92] = 2;     // " CR backslash
     unquoted_stop[44] = unquoted_stop[13] = unquoted_stop[92] = true;
   }
 };
@@ -209,10 +209,9 @@ const char *split_plain_record(const char *p, const char *end,
   const __m128i return_bytes = _mm_set1_epi8('\r');
   for (; end - p >= 16; p += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    unsigned special = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote_bytes),
-                                  _mm_cmpeq_epi8(bytes, backslash_bytes)),
-                     _mm_cmpeq_epi8(bytes, return_bytes))));
+    unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, quote_bytes), _mm_cmpeq_epi8(bytes, backslash_bytes)),
+        _mm_cmpeq_epi8(bytes, return_bytes))));
     unsigned commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma_bytes)));
     const unsigned newline =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline_bytes)));

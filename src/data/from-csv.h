@@ -65,7 +65,7 @@ class FromCSV {
 
   mutable std::vector<std::pair<const char *, int>> column_cache;
   std::vector<std::pair<std::string, int>> column_by_bytes;  // column_of's entries
-  const std::string *file_contents = nullptr;  // while reading
+  const std::string *file_contents = nullptr;                // while reading
 };
 
 // Ids index lists that grow to the largest id; no real data set comes near

@@ -59,11 +59,11 @@ class RegionFishInfo {
   // The species of an id; an entry with id -1 for ids without a species.
   const SpeciesEntry &species_by_id(int id) const;
 
-  std::vector<Glib::ustring> family_ids;          // family-file order
-  std::vector<SpeciesEntry> species;              // by species id
-  CollatedMap<FamilyEntry> families;              // by family id
-  std::map<int, Glib::ustring> zones;             // zone id -> name
-  std::vector<int> zone_ids;                      // file order
+  std::vector<Glib::ustring> family_ids;  // family-file order
+  std::vector<SpeciesEntry> species;      // by species id
+  CollatedMap<FamilyEntry> families;      // by family id
+  std::map<int, Glib::ustring> zones;     // zone id -> name
+  std::vector<int> zone_ids;              // file order
   std::string region_code;
   bool lists_loaded = false;
   bool has_spanish_names = false;

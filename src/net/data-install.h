@@ -16,9 +16,9 @@ class DataSetLoader {
   virtual int reload() = 0;
 };
 
-extern const char *const DATA_ARCHIVE_NAME;       // "current-offline-data.tar.bz2"
-extern const char *const DATA_ARCHIVE_TYPE;       // "application/x-bzip2"
-extern const char *const DATA_INSTALLED_TITLE;    // "Data File Update Successful"
+extern const char *const DATA_ARCHIVE_NAME;     // "current-offline-data.tar.bz2"
+extern const char *const DATA_ARCHIVE_TYPE;     // "application/x-bzip2"
+extern const char *const DATA_INSTALLED_TITLE;  // "Data File Update Successful"
 extern const char *const DATA_INSTALLED_TEXT;
 
 // The details of a failed install: where to write, the command, the output

@@ -1,10 +1,10 @@
 #include "net/http-client.h"
 
 #include <libsoup/soup.h>
+#include <strings.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
 
 #include "app/version.h"
 
@@ -89,14 +89,13 @@ HttpResponse HttpClient::get(const std::string &url) {
 }
 
 HttpResponse HttpClient::post_file(const std::string &url, const std::string &field,
-                                   const std::string &file_name,
-                                   const std::string &content_type,
+                                   const std::string &file_name, const std::string &content_type,
                                    const std::string &contents) {
   if (!valid_http_address(url)) return malformed();
   SoupMultipart *multipart = soup_multipart_new(SOUP_FORM_MIME_TYPE_MULTIPART);
   SoupBuffer *buffer = soup_buffer_new(SOUP_MEMORY_COPY, contents.data(), contents.size());
-  soup_multipart_append_form_file(multipart, field.c_str(), file_name.c_str(),
-                                  content_type.c_str(), buffer);
+  soup_multipart_append_form_file(multipart, field.c_str(), file_name.c_str(), content_type.c_str(),
+                                  buffer);
   soup_buffer_free(buffer);
   SoupMessage *message = soup_form_request_new_from_multipart(url.c_str(), multipart);
   soup_multipart_free(multipart);

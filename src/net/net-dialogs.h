@@ -1,9 +1,9 @@
 #pragma once
 
+#include <gtkmm.h>
+
 #include <string>
 #include <vector>
-
-#include <gtkmm.h>
 
 // Information dialogs of the uploads and the update check. Each runs until
 // answered and returns the response; it is gone when the call returns.

@@ -13,6 +13,7 @@
 #include "net/upload.h"
 #include "species/confirm-panel.h"
 #include "survey/survey-catalogue.h"
+#include "survey/window-keeper.h"
 #include "ui/start-panel.h"
 #include "ui/survey-window.h"
 
@@ -21,8 +22,7 @@ namespace {
 // A client whose requests show the wait cursor on the window.
 class WindowClient : public HttpClient {
  public:
-  WindowClient(Gtk::Window &window, bool log_exchange)
-      : HttpClient(log_exchange), cursor_(window) {
+  WindowClient(Gtk::Window &window, bool log_exchange) : HttpClient(log_exchange), cursor_(window) {
     set_busy_hook([this](bool busy) { cursor_.set(busy); });
   }
 
@@ -88,7 +88,7 @@ int SurveyWindow::upload_survey_file(const std::string &path) {
   if (path == survey.file_path) set_read_only();
   std::string copy = path;
   app->move_survey_file(MyApp::UPLOADED, copy);
-  refresh_surveys();
+  start_page->refresh_survey_list();
   if (survey.file_path == path) survey.file_path = copy;
   return STATUS_OK;
 }
@@ -96,9 +96,9 @@ int SurveyWindow::upload_survey_file(const std::string &path) {
 int SurveyWindow::upload_and_report(const std::string &path) {
   int choice = CHOICE_NONE;
   if (upload_survey_file(path) == STATUS_OK)
-    choice = run_info_dialog(*this, UPLOAD_SUCCESS_TITLE,
-                             upload_success_text(app->data_entry_page_url), false, true,
-                             follow_up_buttons());
+    choice =
+        run_info_dialog(*this, UPLOAD_SUCCESS_TITLE, upload_success_text(app->data_entry_page_url),
+                        false, true, follow_up_buttons());
   return check_for_updates(choice);
 }
 
@@ -114,7 +114,8 @@ void SurveyWindow::on_upload_this(const Glib::ustring &) {
     go_to_page(confirm_page->page_number);
     return;
   }
-  if (save_ready_silently() == STATUS_OK) upload_and_report(survey.file_path);
+  if (save_survey(MyApp::READY_TO_UPLOAD, SAVE_SILENT) == STATUS_OK)
+    upload_and_report(survey.file_path);
 }
 
 void SurveyWindow::on_upload_clicked() {
@@ -124,14 +125,14 @@ void SurveyWindow::on_upload_clicked() {
     go_to_page(confirm_page->page_number);
     return;
   }
-  if (save_ready_silently() != STATUS_OK) return;
+  if (save_survey(MyApp::READY_TO_UPLOAD, SAVE_SILENT) != STATUS_OK) return;
   std::vector<std::string> ready = list_ready_to_upload(*app);
   if (ready.size() < 2) {
     upload_and_report(survey.file_path);
     return;
   }
-  std::string text = upload_all_question_text(
-      describe_survey_list(*app, ready, survey.file_path), true);
+  std::string text =
+      upload_all_question_text(describe_survey_list(*app, ready, survey.file_path), true);
   int answer = run_info_dialog(*this, UPLOAD_ALL_QUESTION_TITLE, text, true, false,
                                {{"gtk-yes", Gtk::RESPONSE_ACCEPT},
                                 {"gtk-no", Gtk::RESPONSE_NO},
@@ -143,15 +144,16 @@ void SurveyWindow::on_upload_clicked() {
 }
 
 void SurveyWindow::upload_all_ready() {
-  if (begins_with(survey.file_path, app->survey_dir(MyApp::READY_TO_UPLOAD)))
-    save_ready_if_changed();
+  if (begins_with(survey.file_path, app->survey_dir(MyApp::READY_TO_UPLOAD)) &&
+      survey_has_changes())
+    save_survey(MyApp::READY_TO_UPLOAD, SAVE_SILENT);
   std::vector<std::string> ready = list_ready_to_upload(*app);
   if (ready.empty()) {
     show_error_titled(NO_SURVEYS_READY_TITLE, "%s", NO_SURVEYS_READY_TEXT);
     return;
   }
-  std::string text = upload_all_question_text(
-      describe_survey_list(*app, ready, survey.file_path), false);
+  std::string text =
+      upload_all_question_text(describe_survey_list(*app, ready, survey.file_path), false);
   if (run_info_dialog(*this, UPLOAD_ALL_QUESTION_TITLE, text, true, false,
                       {{"gtk-yes", Gtk::RESPONSE_ACCEPT}, {"gtk-cancel", Gtk::RESPONSE_CANCEL}}) ==
       Gtk::RESPONSE_ACCEPT)
@@ -161,7 +163,7 @@ void SurveyWindow::upload_all_ready() {
 int SurveyWindow::upload_surveys(const std::vector<std::string> &paths) {
   WindowUploadHost host(*this);
   UploadTally tally = upload_each(paths, host);
-  refresh_surveys();
+  start_page->refresh_survey_list();
   int choice = run_info_dialog(*this, upload_tally_title(tally),
                                upload_tally_text(tally, app->data_entry_page_url), false, false,
                                follow_up_buttons());
@@ -179,13 +181,13 @@ int SurveyWindow::check_for_updates(int choice) {
   }
   switch (choice) {
     case CHOICE_START_NEW:
-      on_file_new("upload report");
+      start_new_survey();
       return STATUS_OK;
     case CHOICE_QUIT:
-      on_file_quit("upload report");
+      quit_program();
       return STATUS_OK;
     case CHOICE_OPEN_SAVED:
-      on_file_open("upload report");
+      if (open_survey_dialog() == STATUS_OK) return STATUS_OK;
       break;
     default:
       break;
@@ -202,25 +204,12 @@ int SurveyWindow::download_and_install_data(HttpClient &client, const std::strin
 }
 
 void SurveyWindow::rebuild_on_new_data() {
-  // Until surveys can be loaded into a window, one with a survey file keeps
-  // its survey on the previous tables, which stay valid.
-  if (!survey.file_path.empty()) {
-    not_available_yet("load_survey");
-    return;
-  }
-  SurveyWindow *fresh = create_survey_window(*app);
-  auto gtk_app = Glib::RefPtr<Gtk::Application>::cast_dynamic(app->gtk_app);
-  if (gtk_app) gtk_app->add_window(*fresh);
+  // The new window shows the survey as last saved; unsaved changes would be
+  // lost without a word, so they are offered for saving first. Cancel keeps
+  // this window, on the previous tables, which stay valid.
+  if (!check_file_save_okay("switching to the new data files")) return;
+  SurveyWindow *fresh = make_kept_survey_window(*app);
+  if (!survey.file_path.empty()) fresh->load_survey(survey.file_path);
   fresh->show();
   hide();
 }
-
-// Saving and the start page's list arrive with the survey lifecycle.
-int SurveyWindow::save_ready_silently() {
-  not_available_yet("save_survey");
-  return STATUS_ERROR;
-}
-
-void SurveyWindow::save_ready_if_changed() { not_available_yet("survey_has_changes"); }
-
-void SurveyWindow::refresh_surveys() { not_available_yet("refresh_survey_list"); }

@@ -1,8 +1,8 @@
 #include "net/unpack.h"
 
 #include <fcntl.h>
-#include <glib.h>
 #include <glib-unix.h>
+#include <glib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +22,8 @@ std::string joined(const std::vector<std::string> &argv) {
   std::string line;
   for (const std::string &arg : argv) {
     if (!line.empty()) line += ' ';
-    bool plain = !arg.empty() && arg.find_first_of(" \t\n'\"\\$`*?[]{}()<>|&;#~!") ==
-                                     std::string::npos;
+    bool plain =
+        !arg.empty() && arg.find_first_of(" \t\n'\"\\$`*?[]{}()<>|&;#~!") == std::string::npos;
     line += plain ? arg : quoted(arg);
   }
   return line;
@@ -78,7 +78,15 @@ std::vector<std::string> bzip2_arguments(const std::string &archive) {
 }
 
 std::vector<std::string> tar_arguments(const std::string &target) {
-  return {"tar", "-C", target, "-x", "-v", "-f", "-", "--no-same-owner", "--no-same-permissions",
+  return {"tar",
+          "-C",
+          target,
+          "-x",
+          "-v",
+          "-f",
+          "-",
+          "--no-same-owner",
+          "--no-same-permissions",
           "--no-overwrite-dir"};
 }
 

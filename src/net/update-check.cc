@@ -95,17 +95,18 @@ std::string new_data_text(const std::string &our_updated, const std::string &ser
          ",\nor click Cancel to do nothing at this time.";
 }
 
-int run_update_check(HttpClient &client, const std::string &version_url,
-                     const LocalVersions &ours, UpdateHost &host) {
+int run_update_check(HttpClient &client, const std::string &version_url, const LocalVersions &ours,
+                     UpdateHost &host) {
   ProgramVersionAnswer program = query_program_version(client, version_url);
   if (!program.usable) return show_error_titled(CANT_REACH_TITLE, "%s", CANT_CONTACT_TEXT);
   int result = STATUS_OK;
   bool offered = false;
   if (program.version != ours.program) {
     offered = true;
-    result = host.announce_program(new_program_text(ours.program, program.version, program.download_url))
-                 ? STATUS_OK
-                 : STATUS_CANCELLED;
+    result =
+        host.announce_program(new_program_text(ours.program, program.version, program.download_url))
+            ? STATUS_OK
+            : STATUS_CANCELLED;
   }
   DataVersionAnswer data = query_data_version(client, version_url);
   if (!data.usable) {

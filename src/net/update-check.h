@@ -69,5 +69,5 @@ struct LocalVersions {
 
 // Asks both queries and offers what differs. Returns STATUS_OK, STATUS_ERROR
 // (reported), STATUS_CANCELLED (declined) or the data install's status.
-int run_update_check(HttpClient &client, const std::string &version_url,
-                     const LocalVersions &ours, UpdateHost &host);
+int run_update_check(HttpClient &client, const std::string &version_url, const LocalVersions &ours,
+                     UpdateHost &host);

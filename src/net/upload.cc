@@ -117,7 +117,8 @@ std::string upload_tally_text(const UploadTally &tally, const std::string &data_
     text += "Successfully uploaded one survey.\n";
   else if (tally.uploaded > 1)
     text += "Successfully uploaded " + std::to_string(tally.uploaded) + " surveys.\n";
-  if (tally.uploaded >= 1) text += STEP_ONE_TEXT + data_entry_link(data_entry_page_url) + STEP_ONE_END;
+  if (tally.uploaded >= 1)
+    text += STEP_ONE_TEXT + data_entry_link(data_entry_page_url) + STEP_ONE_END;
   return text;
 }
 
@@ -126,9 +127,9 @@ std::string upload_tally_title(const UploadTally &tally) {
   return tally.failed > 0 ? "Upload Partially Successful" : "Upload Successful";
 }
 
-std::string upload_all_question_text(const std::string &survey_list_text,
-                                     bool offer_current_only) {
-  std::string text = "The following surveys are ready to be uploaded:\n\n" + survey_list_text +
+std::string upload_all_question_text(const std::string &survey_list_text, bool offer_current_only) {
+  std::string text = "The following surveys are ready to be uploaded:\n\n" +
+                     Glib::Markup::escape_text(survey_list_text).raw() +
                      "\nUpload all of these now?\n";
   if (offer_current_only)
     return text +
@@ -138,7 +139,8 @@ std::string upload_all_question_text(const std::string &survey_list_text,
 }
 
 std::string continue_upload_question_text(const std::string &survey_list_text) {
-  return "Continue uploading remaining surveys?\n\n" + survey_list_text + "\n" +
+  return "Continue uploading remaining surveys?\n\n" +
+         Glib::Markup::escape_text(survey_list_text).raw() + "\n" +
          "Click Yes to contine uploading, or\nClick No to stop uploading.";
 }
 

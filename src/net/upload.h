@@ -62,6 +62,7 @@ struct UploadTally {
 std::string upload_tally_text(const UploadTally &tally, const std::string &data_entry_page_url);
 std::string upload_tally_title(const UploadTally &tally);
 
+// The list texts are plain text (paths and descriptions) and are shown as written.
 // The question before uploading every ready survey. `offer_current_only`: the
 // upload button's form, whose No uploads only the open survey.
 std::string upload_all_question_text(const std::string &survey_list_text, bool offer_current_only);
@@ -73,8 +74,8 @@ extern const char *const CONTINUE_UPLOAD_QUESTION_TITLE;  // "Continue uploading
 
 extern const char *const NO_SURVEYS_READY_TITLE;
 extern const char *const NO_SURVEYS_READY_TEXT;
-extern const char *const CANT_UPLOAD_TITLE;   // "Can't upload yet"
-extern const char *const CANT_UPLOAD_TEXT;    // "Survey data is missing or invalid."
+extern const char *const CANT_UPLOAD_TITLE;     // "Can't upload yet"
+extern const char *const CANT_UPLOAD_TEXT;      // "Survey data is missing or invalid."
 extern const char *const UPLOAD_SUCCESS_TITLE;  // "Upload Successful"
 
 // What uploading several surveys needs from the window it runs in.

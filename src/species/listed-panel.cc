@@ -43,7 +43,8 @@ void ListedPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, SurveyWi
 
   listed_expand_all_button = lookup_widget<Gtk::Button>(builder, "listed_expand_all_button");
   listed_collapse_all_button = lookup_widget<Gtk::Button>(builder, "listed_collapse_all_button");
-  listed_expand_all_button->signal_clicked().connect(sigc::mem_fun(*tree, &Gtk::TreeView::expand_all));
+  listed_expand_all_button->signal_clicked().connect(
+      sigc::mem_fun(*tree, &Gtk::TreeView::expand_all));
   listed_collapse_all_button->signal_clicked().connect(
       sigc::mem_fun(*tree, &Gtk::TreeView::collapse_all));
 }
@@ -150,8 +151,8 @@ void ListedPanel::rebuild_species_lists() {
   const ViewRows &rows = known ? views->view_rows[view] : no_rows;
   const IdSet &members = known ? views->view_members[view] : no_members;
 
-  auto unlisted = build_unlisted_list(*survey.region_fish, members, survey.has_fish,
-                                      survey.has_inverts);
+  auto unlisted =
+      build_unlisted_list(*survey.region_fish, members, survey.has_fish, survey.has_inverts);
   sort_unlisted_list(unlisted);
   print_species_list(29, "post-sort, unlisted species_list has:", unlisted);
   window->add_species_to_store(window->unlisted_store, unlisted);

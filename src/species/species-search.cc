@@ -49,9 +49,21 @@ int search_mode_for_label(const Glib::ustring &label, bool *recognised) {
   return SEARCH_BY_COMMON_NAME;
 }
 
+namespace {
+
+// Names are mostly plain ASCII, whose lower case needs no Unicode tables.
+std::string lower_case(std::string text) {
+  for (char &c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return Glib::ustring(text).lowercase().raw();
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+}  // namespace
+
 bool markup_matches_terms(const Glib::ustring &markup, const std::vector<Glib::ustring> &terms) {
-  const std::string text =
-      Glib::ustring(markup_visible_text(markup.raw())).lowercase().raw();
+  const std::string text = lower_case(markup_visible_text(markup.raw()));
   for (const auto &term : terms) {
     if (text.find(term.raw()) == std::string::npos) return false;
   }
@@ -123,17 +135,15 @@ bool SpeciesSearch::species_matches(int species_id, SpeciesRows &row) const {
   }
 }
 
-bool SpeciesSearch::evaluate_family(const Glib::ustring (&family_markup)[4], SpeciesRows &species,
-                                    const NameDisplay &display) {
+bool SpeciesSearch::evaluate_family(SpeciesRows &species, const NameDisplay &display) {
   if (search_terms.empty()) return false;
   if (search_mode == SEARCH_BY_FAMILY_NAME || search_mode == SEARCH_ALL_SPECIES) {
     bool match = search_mode == SEARCH_ALL_SPECIES;
     if (!match) {
-      match = markup_matches_terms(
-          family_markup[static_cast<int>(family_name_column(display))], search_terms);
+      match =
+          markup_matches_terms(species.family_markup(family_name_column(display)), search_terms);
       if (!match && display.show_spanish_name) {
-        match = markup_matches_terms(family_markup[static_cast<int>(NameColumn::SPANISH)],
-                                     search_terms);
+        match = markup_matches_terms(species.family_markup(NameColumn::SPANISH), search_terms);
       }
     }
     while (species.next()) record(species.species_id(), match);

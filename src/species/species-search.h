@@ -1,10 +1,10 @@
 #pragma once
 
+#include <glibmm/ustring.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <glibmm/ustring.h>
 
 constexpr int SEARCH_BY_COMMON_NAME = 1;
 constexpr int SEARCH_BY_SCIENTIFIC_NAME = 2;
@@ -24,10 +24,12 @@ struct NameDisplay {
   bool show_spanish_name = false;
 };
 
-// The species rows under one family row, walked once in store order.
+// One family row and the species rows under it, walked once in store order.
 class SpeciesRows {
  public:
   virtual ~SpeciesRows() = default;
+  // Read only when the family's own names are searched.
+  virtual Glib::ustring family_markup(NameColumn column) const = 0;
   // Moves to the next species row (the first on the first call).
   virtual bool next() = 0;
   virtual int species_id() const = 0;
@@ -63,8 +65,7 @@ class SpeciesSearch {
   void size_cache(size_t species_slots);
 
   // Visibility of a family row; matches and records every species under it.
-  bool evaluate_family(const Glib::ustring (&family_markup)[4], SpeciesRows &species,
-                       const NameDisplay &display);
+  bool evaluate_family(SpeciesRows &family, const NameDisplay &display);
   // Visibility of a species row: the result recorded with its family.
   bool species_visible(int species_id) const;
   // Whether one species matches in any mode but family mode.

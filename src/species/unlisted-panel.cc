@@ -21,14 +21,18 @@ Glib::ustring text_column(GtkTreeModel *model, GtkTreeIter *row, int column) {
 
 int markup_column(const SpeciesTreeColumns &c, NameColumn column) {
   switch (column) {
-    case NameColumn::SCIENTIFIC: return c.scientific_name_markup.index();
-    case NameColumn::BOTH: return c.both_names_markup.index();
-    case NameColumn::SPANISH: return c.spanish_name_markup.index();
-    default: return c.common_name_markup.index();
+    case NameColumn::SCIENTIFIC:
+      return c.scientific_name_markup.index();
+    case NameColumn::BOTH:
+      return c.both_names_markup.index();
+    case NameColumn::SPANISH:
+      return c.spanish_name_markup.index();
+    default:
+      return c.common_name_markup.index();
   }
 }
 
-// The species rows under one family row of the unlisted store, read through
+// A family row and the species rows under it in the unlisted store, read through
 // the toolkit directly: a search reads every row of the region.
 class StoreSpeciesRows : public SpeciesRows {
  public:
@@ -48,6 +52,9 @@ class StoreSpeciesRows : public SpeciesRows {
   }
   Glib::ustring name_markup(NameColumn column) const override {
     return text_column(model_, const_cast<GtkTreeIter *>(&at_), markup_column(columns_, column));
+  }
+  Glib::ustring family_markup(NameColumn column) const override {
+    return text_column(model_, family_, markup_column(columns_, column));
   }
 
  private:
@@ -159,13 +166,25 @@ void UnlistedPanel::refilter_found() {
   found_filter = found_species_tree.refilter();
   debug_printf(0, "search found %d\n", search.found_count);
   found_species_tree.tree->expand_all();
+  show_found_headings();
+}
+
+void UnlistedPanel::show_found_headings() {
   found_species_heading->set_visible(search.found_count > 0);
   no_found_species_heading->set_visible(search.found_count <= 0);
 }
 
 void UnlistedPanel::refresh_species_lists() {
   refresh_selected_tree();
-  refilter_found();
+  if (!found_filter) {
+    refilter_found();
+    return;
+  }
+  // A choice changes no search result, and the filter passes the new label on
+  // by itself; made anew, it would throw the user back to the top of the list.
+  debug_printf(0, "search found %d\n", search.found_count);
+  found_species_tree.tree->expand_all();
+  show_found_headings();
 }
 
 bool UnlistedPanel::search_filter(const Gtk::TreeModel::const_iterator &row) {
@@ -178,16 +197,11 @@ bool UnlistedPanel::search_row(GtkTreeModel *model, GtkTreeIter *row) {
   int id = -1;
   gtk_tree_model_get(model, row, c.species_id.index(), &id, -1);
   if (id >= 0) return search.species_visible(id);
-  Glib::ustring family[4];
-  for (NameColumn column :
-       {NameColumn::COMMON, NameColumn::SCIENTIFIC, NameColumn::BOTH, NameColumn::SPANISH}) {
-    family[static_cast<int>(column)] = text_column(model, row, markup_column(c, column));
-  }
   const SurveyState &survey = window->survey;
   const NameDisplay display{survey.show_common_name, survey.show_scientific_name,
                             survey.show_spanish_name};
   StoreSpeciesRows species(model, row, c);
-  return search.evaluate_family(family, species, display);
+  return search.evaluate_family(species, display);
 }
 
 gboolean UnlistedPanel::found_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self) {

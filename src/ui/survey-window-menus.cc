@@ -3,6 +3,7 @@
 
 #include "app/report.h"
 #include "app/version.h"
+#include "net/upload.h"
 #include "ui/survey-window.h"
 
 namespace {
@@ -216,7 +217,7 @@ void SurveyWindow::on_save_for_upload(const Glib::ustring &) {
 void SurveyWindow::on_upload_all(const Glib::ustring &) { upload_all_ready(); }
 
 void SurveyWindow::on_check_for_updates(const Glib::ustring &) {
-  not_available_yet("check_for_updates");
+  if (check_file_save_okay("checking for updates")) check_for_updates(CHOICE_NONE);
 }
 
 void SurveyWindow::on_file_close(const Glib::ustring &) { close_survey(); }

@@ -56,9 +56,6 @@ public:
   int check_for_updates(int choice);
   int download_and_install_data(HttpClient &client, const std::string &address);
   void rebuild_on_new_data();
-  int save_ready_silently();
-  void save_ready_if_changed();
-  void refresh_surveys();
 
   // The survey document from the pages' values into survey.document_text
   // (survey-window-document.cc).

@@ -7,12 +7,19 @@
 #include <cstdio>
 
 #include "app/status.h"
-#include "net/upload.h"
 #include "data/data-file-info.h"
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
 #include "net/net-dialogs.h"
+#include "net/upload.h"
+#include "species/confirm-panel.h"
 #include "survey-server.h"
+#include "survey/survey-catalogue.h"
+#include "ui/drop-down-box.h"
+#include "ui/member-panel.h"
+#include "ui/start-panel.h"
+#include "ui/survey-panel1.h"
+#include "ui/survey-panel2.h"
 
 namespace {
 
@@ -23,15 +30,16 @@ int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
   return 0;
 }
 
-void remove_tree(const std::string &path) { nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
+void remove_tree(const std::string &path) {
+  nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
 
 class NetWindowTest : public GuiTest {
  protected:
   // Every test starts without saved surveys or a downloaded data set.
   void SetUp() override {
     remove_tree(std::string(g_get_user_config_dir()) + "/MAROLA-Survey");
-    remove_tree(std::string(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) +
-                "/MAROLA-Survey");
+    remove_tree(std::string(g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) + "/MAROLA-Survey");
     GuiTest::SetUp();
   }
 
@@ -65,6 +73,32 @@ class NetWindowTest : public GuiTest {
     return result;
   }
 
+  // A complete survey: member 123, California, Fish, 4 July of last year,
+  // dive start `dive_start`, zone 42010001, one species.
+  static void fill_in(SurveyWindow &w, int dive_start = 9) {
+    w.member_page->member_id_entry->set_text("123");
+    w.member_page->last_name_entry->set_text("Diver");
+    choose(w.location_page->subregion_box, "California");
+    w.location_page->survey_subtype_box->select_id(3);
+    w.location_page->year_box->set_active(1);
+    w.location_page->month_box->select_id(7);
+    w.location_page->mday_box->select_id(4);
+    w.location_page->dive_start_box->select_id(dive_start);
+    w.location_page->zonecode_entry->set_text("42010001");
+    SurveyPanel2 &conditions = *w.conditions_page;
+    conditions.surface_temp_entry->set_text("60");
+    conditions.bottom_temp_entry->set_text("58");
+    conditions.bottom_time_entry->set_text("45");
+    conditions.visibility_box->set_active(1);
+    conditions.avg_depth_box->set_active(1);
+    conditions.max_depth_box->set_active(2);
+    conditions.current_box->set_active(1);
+    conditions.habitat_box->set_active(0);
+    w.abundance_target_species = 1;
+    w.abun_menu(2);
+    flush_events();
+  }
+
   // Windows the check made in place of ours; deleted when the test ends.
   std::vector<SurveyWindow *> other_visible_windows() {
     std::vector<SurveyWindow *> found;
@@ -93,9 +127,9 @@ TEST_F(NetWindowTest, UploadingTheOpenSurveyFreezesItAndMovesIt) {
       "href=\"https://surveys.example.org/entry/\">surveys.example.org/entry/</a>) to error "
       "check and submit your survey(s).",
       dialogs.seen()[0].text);
-  EXPECT_EQ((std::vector<std::string>{"_OK", "Open Saved Survey", "Start New Survey",
-                                      "Quit Program"}),
-            dialogs.seen()[0].buttons);
+  EXPECT_EQ(
+      (std::vector<std::string>{"_OK", "Open Saved Survey", "Start New Survey", "Quit Program"}),
+      dialogs.seen()[0].buttons);
   EXPECT_FALSE(exists(path));
   EXPECT_TRUE(exists(uploaded("12-PNW-20240301-0900.MAROLA-Survey")));
   EXPECT_EQ(uploaded("12-PNW-20240301-0900.MAROLA-Survey"), window->survey.file_path);
@@ -156,10 +190,10 @@ TEST_F(NetWindowTest, ThreeSurveysWithTheSecondFailing) {
 
   window->upload_surveys(paths);
 
-  EXPECT_EQ((std::vector<std::string>{"Upload Failed!", "Continue uploading surveys?",
-                                      "Upload Partially Successful",
-                                      "Program and Data are Up To Date"}),
-            titles(dialogs));
+  EXPECT_EQ(
+      (std::vector<std::string>{"Upload Failed!", "Continue uploading surveys?",
+                                "Upload Partially Successful", "Program and Data are Up To Date"}),
+      titles(dialogs));
   // The first has gone to "Uploaded", the second back to "In Progress".
   EXPECT_EQ("Continue uploading remaining surveys?\n\n" + paths[2] +
                 "\n\nClick Yes to contine uploading, or\nClick No to stop uploading.",
@@ -225,15 +259,51 @@ TEST_F(DataUpdateTest, AcceptedUpdateRebuildsTheWindowOnTheNewData) {
 
   EXPECT_EQ(STATUS_DATA_RELOADED, window->check_for_updates(CHOICE_NONE));
 
-  EXPECT_EQ((std::vector<std::string>{"New data files are available",
-                                      "Data File Update Successful"}),
-            titles(dialogs));
+  EXPECT_EQ(
+      (std::vector<std::string>{"New data files are available", "Data File Update Successful"}),
+      titles(dialogs));
   EXPECT_NE(std::string::npos,
             dialogs.seen()[0].text.find("but data files updated January 1, 2031 are now"));
   EXPECT_EQ("2031-01-01 00:00:00", app->data_file_info->timestamp);
   EXPECT_FALSE(window->get_visible());
   EXPECT_EQ(1u, other_visible_windows().size());
   EXPECT_TRUE(exists(app->get_local_data_dir() + "/data-files/data-file-info.txt"));
+}
+
+TEST_F(DataUpdateTest, TheOpenSurveyIsReloadedInTheNewWindow) {
+  SurveyServer server({"--data-dir", served});
+  use(server);
+  fill_in(*window);
+  ASSERT_EQ(STATUS_OK, window->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT));
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-yes").answer("OK");
+
+  EXPECT_EQ(STATUS_DATA_RELOADED, window->check_for_updates(CHOICE_NONE));
+
+  auto others = other_visible_windows();
+  ASSERT_EQ(1u, others.size());
+  EXPECT_EQ(window->survey.file_path, others[0]->survey.file_path);
+  EXPECT_EQ("123", others[0]->member_page->member_id_entry->get_text());
+  EXPECT_FALSE(window->get_visible());
+}
+
+TEST_F(DataUpdateTest, UnsavedChangesAreOfferedBeforeTheWindowIsReplaced) {
+  SurveyServer server({"--data-dir", served});
+  use(server);
+  fill_in(*window);
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-yes").answer("OK").answer("gtk-cancel");
+
+  EXPECT_EQ(STATUS_DATA_RELOADED, window->check_for_updates(CHOICE_NONE));
+
+  EXPECT_EQ((std::vector<std::string>{"New data files are available", "Data File Update Successful",
+                                      "Survey Not Saved Yet!"}),
+            titles(dialogs));
+  // Kept as it was, on the previous tables.
+  EXPECT_TRUE(window->get_visible());
+  EXPECT_TRUE(other_visible_windows().empty());
+  EXPECT_EQ("123", window->member_page->member_id_entry->get_text());
+  EXPECT_EQ("2031-01-01 00:00:00", app->data_file_info->timestamp);
 }
 
 TEST_F(DataUpdateTest, BrokenArchiveKeepsTheDataAndTheWindow) {
@@ -252,6 +322,176 @@ TEST_F(DataUpdateTest, BrokenArchiveKeepsTheDataAndTheWindow) {
   EXPECT_TRUE(window->get_visible());
   EXPECT_TRUE(other_visible_windows().empty());
   EXPECT_FALSE(exists(app->get_local_data_dir() + "/data-files"));
+}
+
+std::string survey_name(SurveyWindow &w) {
+  return "123-CAL-" + w.location_page->year_box->items[1].label.raw() +
+         "0704-0900-42010001.MAROLA-Survey";
+}
+
+TEST_F(NetWindowTest, UploadButtonWithOnlyTheOpenSurveyReadyAsksNothing) {
+  SurveyServer server(same_versions());
+  use(server);
+  fill_in(*window);
+  window->go_to_page(window->confirm_page->page_number);
+  flush_events();
+  ASSERT_TRUE(window->upload_button->get_sensitive());
+  DialogAnswerer dialogs;
+  dialogs.answer("OK").answer("OK");
+
+  window->upload_button->clicked();
+
+  EXPECT_EQ((std::vector<std::string>{"Upload Successful", "Program and Data are Up To Date"}),
+            titles(dialogs));
+  std::string path = uploaded(survey_name(*window));
+  EXPECT_EQ(path, window->survey.file_path);
+  EXPECT_TRUE(window->survey.is_uploaded);
+  EXPECT_FALSE(window->upload_button->get_sensitive());
+  auto requests = server.requests();
+  ASSERT_EQ(3u, requests.size());
+  EXPECT_EQ(survey_name(*window), requests[0]["parts"][0]["filename"]);
+  EXPECT_EQ(read_test_file(path), base64_decode(requests[0]["parts"][0]["data_b64"]));
+
+  // Once uploaded, the survey cannot be sent again.
+  dialogs.answer("OK");
+  window->on_upload_this("FileUploadThis");
+  EXPECT_EQ("ERROR: Survey Already Uploaded!!!", dialogs.last().title);
+  EXPECT_EQ(3u, server.requests().size());
+}
+
+TEST_F(NetWindowTest, IncompleteSurveyIsNotUploaded) {
+  SurveyServer server(same_versions());
+  use(server);
+  window->member_page->member_id_entry->set_text("123");
+  DialogAnswerer dialogs;
+  dialogs.answer("OK");
+
+  window->on_upload_this("FileUploadThis");
+
+  EXPECT_EQ("Can't upload yet", dialogs.last().title);
+  EXPECT_EQ("Survey data is missing or invalid.", dialogs.last().text);
+  EXPECT_EQ(window->confirm_page->page_number, window->current_page());
+  EXPECT_TRUE(server.requests().empty());
+}
+
+struct ButtonCase {
+  const char *name;
+  const char *answer;  // to "Upload all surveys that are ready?"
+  std::vector<const char *> then;
+  size_t uploads;
+  bool other_uploaded;
+};
+
+class UploadButtonWithOthersReady : public NetWindowTest,
+                                    public testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(UploadButtonWithOthersReady, AsksFirst) {
+  const ButtonCase &c = GetParam();
+  SurveyServer server(same_versions());
+  use(server);
+  std::string other = ready("0-other.MAROLA-Survey");
+  fill_in(*window);
+  window->confirm_page->validate_survey();
+  DialogAnswerer dialogs;
+  dialogs.answer(c.answer);
+  for (const char *answer : c.then) dialogs.answer(answer);
+
+  window->on_upload_clicked();
+
+  ASSERT_FALSE(dialogs.seen().empty());
+  EXPECT_EQ("Upload all surveys that are ready?", dialogs.seen()[0].title);
+  std::string open = app->survey_dir(MyApp::READY_TO_UPLOAD) + "/" + survey_name(*window);
+  EXPECT_EQ("The following surveys are ready to be uploaded:\n\n" + other + "\n" +
+                "Member 123 - Fish - " + window->location_page->year_box->items[1].label.raw() +
+                "-07-04 at d9 - Lovers Point (current survey)\n\nUpload all of these now?\nClick "
+                "Yes to upload all of them now,\nClick No to upload only the currently open "
+                "survey, or\nClick Cancel to not upload anything yet.",
+            dialogs.seen()[0].text);
+  EXPECT_EQ((std::vector<std::string>{"gtk-yes", "gtk-no", "gtk-cancel"}),
+            dialogs.seen()[0].buttons);
+  size_t posts = 0;
+  for (const auto &request : server.requests()) posts += request["method"] == "POST";
+  EXPECT_EQ(c.uploads, posts);
+  EXPECT_EQ(c.other_uploaded, exists(uploaded("0-other.MAROLA-Survey")));
+  EXPECT_EQ(c.uploads > 0, window->survey.is_uploaded);
+  if (c.uploads == 0) {
+    EXPECT_EQ(open, window->survey.file_path);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UploadButtonWithOthersReady,
+    testing::Values(ButtonCase{"Yes", "gtk-yes", {"Quit Program", "OK"}, 2, true},
+                    ButtonCase{"No", "gtk-no", {"OK", "OK"}, 1, false},
+                    ButtonCase{"Cancel", "gtk-cancel", {}, 0, false}),
+    [](const testing::TestParamInfo<ButtonCase> &info) { return info.param.name; });
+
+TEST_F(NetWindowTest, UploadAllWithNothingReady) {
+  SurveyServer server(same_versions());
+  use(server);
+  DialogAnswerer dialogs;
+  dialogs.answer("OK");
+
+  window->upload_all_ready();
+
+  EXPECT_EQ("No Surveys Ready!", dialogs.last().title);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(NetWindowTest, UploadAllSavesTheChangedReadySurveyFirst) {
+  SurveyServer server(same_versions());
+  use(server);
+  fill_in(*window);
+  ASSERT_EQ(STATUS_OK, window->save_survey(MyApp::READY_TO_UPLOAD, SAVE_SILENT));
+  window->conditions_page->bottom_time_entry->set_text("50");
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-yes").answer("Quit Program").answer("OK");
+
+  window->upload_all_ready();
+
+  auto requests = server.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_NE(std::string::npos, base64_decode(requests[0]["parts"][0]["data_b64"]).find("50"));
+  EXPECT_TRUE(exists(uploaded(survey_name(*window))));
+  EXPECT_EQ("Upload Successful", dialogs.seen()[1].title);
+}
+
+TEST_F(NetWindowTest, UploadThisSurveyFromTheMenuListsItAsUploaded) {
+  SurveyServer server(same_versions());
+  use(server);
+  fill_in(*window);
+  DialogAnswerer dialogs;
+  dialogs.answer("OK").answer("OK");
+
+  window->actions.at("FileUploadThis")->activate();
+
+  EXPECT_EQ((std::vector<std::string>{"Upload Successful", "Program and Data are Up To Date"}),
+            titles(dialogs));
+  EXPECT_TRUE(window->survey.is_uploaded);
+  StartPanel &start = *window->start_page;
+  int member = 0;
+  std::string listed = describe_survey_file(*app, window->survey.file_path, &member);
+  EXPECT_EQ((std::vector<std::string>{"In Progress (none)", "Ready To Upload (none)", "Uploaded",
+                                      "  " + listed}),
+            tree_rows(start.survey_tree_view, start.survey_columns.label.index()));
+}
+
+TEST_F(NetWindowTest, CheckForUpdatesFromTheHelpMenuAsksAboutUnsavedChangesFirst) {
+  SurveyServer server(same_versions());
+  use(server);
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    window->actions.at("HelpCheckForUpdates")->activate();
+    EXPECT_EQ((std::vector<std::string>{"Program and Data are Up To Date"}), titles(dialogs));
+    EXPECT_EQ(2u, server.requests().size());
+  }
+  choose(location().subregion_box, "California");
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-cancel");
+  window->actions.at("HelpCheckForUpdates")->activate();
+  EXPECT_EQ((std::vector<std::string>{"Survey Not Saved Yet!"}), titles(dialogs));
+  EXPECT_EQ(2u, server.requests().size());
 }
 
 TEST_F(NetWindowTest, BusyCursorShowsOnlyWhileBlocked) {

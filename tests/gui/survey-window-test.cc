@@ -315,4 +315,26 @@ TEST_F(SurveyWindowTest, CloseAndQuitHideTheWindow) {
   EXPECT_FALSE(window->get_visible());
 }
 
+TEST_F(SurveyWindowTest, ClosingFromTheTitleBarAsksFirstWhenThereAreChanges) {
+  auto close_from_title_bar = [this] {
+    GdkEvent *event = gdk_event_new(GDK_DELETE);
+    event->any.window = GDK_WINDOW(g_object_ref(window->get_window()->gobj()));
+    bool kept = gtk_widget_event(GTK_WIDGET(window->gobj()), event);
+    gdk_event_free(event);
+    return kept;
+  };
+  {
+    DialogAnswerer no_dialogs;
+    EXPECT_FALSE(close_from_title_bar()); // untouched: closes without a word
+  }
+  choose(location().subregion_box, "California");
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-cancel").answer("gtk-no");
+  EXPECT_TRUE(close_from_title_bar());
+  EXPECT_FALSE(close_from_title_bar());
+  ASSERT_EQ(dialogs.seen().size(), 2u);
+  EXPECT_EQ(dialogs.seen()[0].title, "Survey Not Saved Yet!");
+  EXPECT_NE(dialogs.seen()[0].text.find("Save it before closing this survey?"), std::string::npos);
+}
+
 } // namespace

@@ -56,9 +56,11 @@ std::string base64_decode(const std::string &text) {
 SurveyServer::SurveyServer(const std::vector<std::string> &options) {
   dir_ = make_test_dir("survey-server");
   std::string port_file = dir_ + "/port";
-  std::vector<std::string> argv = {"python3", source_root() + "/tools/survey-server",
-                                   "--port-file", port_file, "--store", store_dir(),
-                                   "--log", dir_ + "/requests.jsonl", "--max-seconds", "300"};
+  std::vector<std::string> argv = {"python3",       source_root() + "/tools/survey-server",
+                                   "--port-file",   port_file,
+                                   "--store",       store_dir(),
+                                   "--log",         dir_ + "/requests.jsonl",
+                                   "--max-seconds", "300"};
   argv.insert(argv.end(), options.begin(), options.end());
   std::vector<gchar *> args;
   for (auto &arg : argv) args.push_back(const_cast<gchar *>(arg.c_str()));
@@ -98,9 +100,7 @@ std::string SurveyServer::url(const std::string &path) const {
 
 std::string SurveyServer::upload_url() const { return url("/dataentry/upload-survey.php"); }
 
-std::string SurveyServer::version_url() const {
-  return url("/offline-data-entry/?get-version=");
-}
+std::string SurveyServer::version_url() const { return url("/offline-data-entry/?get-version="); }
 
 std::vector<nlohmann::json> SurveyServer::requests() const {
   std::vector<nlohmann::json> result;

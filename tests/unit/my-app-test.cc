@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/status.h"
 #include "data/data-file-info.h"
@@ -104,6 +105,33 @@ TEST_F(MyAppTest, MovingASurveyFile) {
   EXPECT_EQ(presenter.reports[0].text, "Failed to move survey file from " + before + " to " +
                                            app->survey_dir(MyApp::READY_TO_UPLOAD) +
                                            "/gone.MAROLA-Survey\n");
+}
+
+TEST_F(MyAppTest, MovingNeverReplacesASurveyOfTheSameName) {
+  RecordingPresenter presenter;
+  const std::string ready = app->survey_dir(MyApp::READY_TO_UPLOAD);
+  const std::string in_progress = app->survey_dir(MyApp::IN_PROGRESS);
+  struct Case {
+    const char *name;
+    std::vector<std::string> already_there;
+    const char *moved_to;
+  };
+  for (const Case &c :
+       {Case{"b.MAROLA-Survey", {"b.MAROLA-Survey"}, "b-1.MAROLA-Survey"},
+        Case{"c.MAROLA-Survey", {"c.MAROLA-Survey", "c-1.MAROLA-Survey"}, "c-2.MAROLA-Survey"},
+        Case{"stray", {"stray"}, "stray-1"}}) {
+    SCOPED_TRACE(c.name);
+    for (const std::string &other : c.already_there)
+      Glib::file_set_contents(in_progress + "/" + other, "theirs " + other);
+    std::string path = ready + "/" + c.name;
+    Glib::file_set_contents(path, "mine");
+    ASSERT_EQ(app->move_survey_file(MyApp::IN_PROGRESS, path), STATUS_OK);
+    EXPECT_EQ(path, in_progress + "/" + c.moved_to);
+    EXPECT_EQ(Glib::file_get_contents(path), "mine");
+    for (const std::string &other : c.already_there)
+      EXPECT_EQ(Glib::file_get_contents(in_progress + "/" + other), "theirs " + other);
+  }
+  EXPECT_TRUE(presenter.reports.empty());
 }
 
 TEST_F(MyAppTest, LocalDataFolderIsBelowTheConfigurationFolder) {

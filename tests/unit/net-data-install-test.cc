@@ -70,7 +70,8 @@ class DataInstall : public testing::Test {
 
   int install(SurveyServer &server, TestLoader &loader, unsigned timeout = 10) {
     HttpClient client(false, timeout);
-    return download_and_install(client, server.url("/offline-data-entry/current-offline-data.tar.bz2"),
+    return download_and_install(client,
+                                server.url("/offline-data-entry/current-offline-data.tar.bz2"),
                                 local, "help@example.org", loader);
   }
 
@@ -156,13 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, DataDownload,
     testing::Values(
         // The type must match exactly; a parameter makes it another type.
-        DownloadCase{"TypeWithParameter", {"--archive-type", "application/x-bzip2; q=1"},
+        DownloadCase{"TypeWithParameter",
+                     {"--archive-type", "application/x-bzip2; q=1"},
                      "Failed to download data update! (200)"},
-        DownloadCase{"OtherType", {"--archive-type", "application/octet-stream"},
+        DownloadCase{"OtherType",
+                     {"--archive-type", "application/octet-stream"},
                      "Failed to download data update! (200)"},
         DownloadCase{"NoType", {"--archive-type", ""}, "Failed to download data update! (200)"},
-        DownloadCase{"NotFound", {"--archive-status", "404"},
-                     "Failed to download data update! (404)"},
+        DownloadCase{
+            "NotFound", {"--archive-status", "404"}, "Failed to download data update! (404)"},
         DownloadCase{"SilentServer", {"--hang"}, "Failed to download data update! (7)"}),
     [](const testing::TestParamInfo<DownloadCase> &info) { return info.param.name; });
 
@@ -204,8 +207,9 @@ TEST_F(DataInstall, FailingPipelineShowsItsOutputAsWritten) {
   ASSERT_EQ(1u, recorded.reports.size());
   const std::string &text = recorded.reports[0].text;
   EXPECT_EQ(0u, text.rfind("Failed to install data update! (2)", 0)) << text;
-  EXPECT_NE(std::string::npos,
-            text.find("\n\ntar: data-files/fish &amp; chips.csv: Cannot open\n\nCommand returned 2"))
+  EXPECT_NE(
+      std::string::npos,
+      text.find("\n\ntar: data-files/fish &amp; chips.csv: Cannot open\n\nCommand returned 2"))
       << text;
   expect_old_set_kept(loader);
 }
@@ -288,9 +292,10 @@ TEST_F(DataInstall, SetThatFailsToLoadIsTakenBack) {
 }
 
 TEST(UnpackCommand, PathsStayWhole) {
-  EXPECT_EQ("bzip2 -d -c -k -- '/x/it'\\''s a \"d\"/a.tar.bz2' | tar -C '/x/it'\\''s a \"d\"/s' "
-            "-x -v -f - --no-same-owner --no-same-permissions --no-overwrite-dir",
-            unpack_command_line("/x/it's a \"d\"/a.tar.bz2", "/x/it's a \"d\"/s"));
+  EXPECT_EQ(
+      "bzip2 -d -c -k -- '/x/it'\\''s a \"d\"/a.tar.bz2' | tar -C '/x/it'\\''s a \"d\"/s' "
+      "-x -v -f - --no-same-owner --no-same-permissions --no-overwrite-dir",
+      unpack_command_line("/x/it's a \"d\"/a.tar.bz2", "/x/it's a \"d\"/s"));
   EXPECT_EQ("/C/Users/me", external_path_form("C:/Users/me"));
   EXPECT_EQ("/home/me", external_path_form("/home/me"));
   EXPECT_EQ("C:relative", external_path_form("C:relative"));

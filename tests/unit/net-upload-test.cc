@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <map>
 
-#include "app/status.h"
-#include "net/upload.h"
 #include "../support/recorded-reports.h"
 #include "../support/survey-server.h"
+#include "app/status.h"
+#include "net/upload.h"
 
 namespace {
 
@@ -78,15 +78,22 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, UploadAnswer,
     testing::Values(
         // The success header does not make up for the wrong status.
-        AnswerCase{"OkInsteadOfCreated", {"--upload-status", "200"}, 200,
+        AnswerCase{"OkInsteadOfCreated",
+                   {"--upload-status", "200"},
+                   200,
                    "Failed to upload file: Unknown (error header missing)"},
-        AnswerCase{"CreatedWithoutSuccessHeader", {"--no-success-header"}, 201,
+        AnswerCase{"CreatedWithoutSuccessHeader",
+                   {"--no-success-header"},
+                   201,
                    "Confusion: response is 201 but success header is missing!?"},
         // The server's reason is shown as written, markup characters included.
         AnswerCase{"ServerReason",
                    {"--upload-status", "500", "--upload-error", "Member <12> & survey unknown"},
-                   500, "Failed to upload file: Member &lt;12&gt; &amp; survey unknown"},
-        AnswerCase{"NotFound", {"--upload-status", "404"}, 404,
+                   500,
+                   "Failed to upload file: Member &lt;12&gt; &amp; survey unknown"},
+        AnswerCase{"NotFound",
+                   {"--upload-status", "404"},
+                   404,
                    "Failed to upload file: Unknown (error header missing)"}),
     [](const testing::TestParamInfo<AnswerCase> &info) { return info.param.name; });
 
@@ -160,13 +167,16 @@ TEST(UploadReport, TextsAndTitlesFollowTheCounts) {
       {{0, 1}, "Failed to upload one survey.\n", "Upload Failed"},
       {{0, 3}, "Failed to upload 3 surveys.\n", "Upload Failed"},
       {{1, 0}, "Successfully uploaded one survey.\n" + step, "Upload Successful"},
-      {{2, 1}, "Failed to upload one survey.\nSuccessfully uploaded 2 surveys.\n" + step,
+      {{2, 1},
+       "Failed to upload one survey.\nSuccessfully uploaded 2 surveys.\n" + step,
        "Upload Partially Successful"},
-      {{1, 2}, "Failed to upload 2 surveys.\nSuccessfully uploaded one survey.\n" + step,
+      {{1, 2},
+       "Failed to upload 2 surveys.\nSuccessfully uploaded one survey.\n" + step,
        "Upload Partially Successful"},
   };
   for (const Case &c : cases) {
-    EXPECT_EQ(c.text, upload_tally_text(c.tally, page)) << c.tally.uploaded << "/" << c.tally.failed;
+    EXPECT_EQ(c.text, upload_tally_text(c.tally, page))
+        << c.tally.uploaded << "/" << c.tally.failed;
     EXPECT_EQ(c.title, upload_tally_title(c.tally)) << c.tally.uploaded << "/" << c.tally.failed;
   }
   EXPECT_EQ("Survey uploaded successfully.\n" + step, upload_success_text(page));
@@ -183,16 +193,15 @@ TEST(UploadReport, QuestionsNameTheirChoices) {
       "Yes to upload all of them now, or\nClick Cancel to not upload anything yet.",
       upload_all_question_text("A\n", false));
   EXPECT_EQ(
-      "Continue uploading remaining surveys?\n\nC\n\nClick Yes to contine uploading, or\nClick No "
-      "to stop uploading.",
-      continue_upload_question_text("C\n"));
+      "Continue uploading remaining surveys?\n\nFish &amp; Chips &lt;1&gt;\n\nClick Yes to contine "
+      "uploading, or\nClick No to stop uploading.",
+      continue_upload_question_text("Fish & Chips <1>\n"));
 }
 
 // A window stand-in that moves real files between two folders.
 class FolderHost : public UploadHost {
  public:
-  FolderHost(const std::string &upload_url, bool go_on)
-      : upload_url_(upload_url), go_on_(go_on) {
+  FolderHost(const std::string &upload_url, bool go_on) : upload_url_(upload_url), go_on_(go_on) {
     ready = make_test_dir("ready");
     in_progress = make_test_dir("in-progress");
   }
@@ -239,9 +248,9 @@ TEST_P(UploadEach, SecondOfThreeFailing) {
   EXPECT_EQ(1, tally.failed);
   ASSERT_EQ(1u, host.asked.size());
   // The question lists what is still ready: the failed one has gone back.
-  EXPECT_EQ((std::vector<std::string>{host.ready + "/a.MAROLA-Survey",
-                                      host.ready + "/c.MAROLA-Survey"}),
-            host.asked[0]);
+  EXPECT_EQ(
+      (std::vector<std::string>{host.ready + "/a.MAROLA-Survey", host.ready + "/c.MAROLA-Survey"}),
+      host.asked[0]);
   EXPECT_TRUE(g_file_test((host.in_progress + "/b.MAROLA-Survey").c_str(), G_FILE_TEST_EXISTS));
   ASSERT_EQ(1u, recorded.reports.size());
   EXPECT_EQ("Failed to upload file: Refused b.MAROLA-Survey", recorded.reports[0].text);

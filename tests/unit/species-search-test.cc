@@ -13,19 +13,31 @@ struct Species {
 };
 
 // Species rows as the store holds them: composed markup.
+struct Family {
+  Glib::ustring markup[4];
+};
+
 class FakeRows : public SpeciesRows {
  public:
-  explicit FakeRows(std::vector<Species> species) : species_(std::move(species)) {}
+  explicit FakeRows(std::vector<Species> species, Family family = {})
+      : species_(std::move(species)), family_(std::move(family)) {}
+  Glib::ustring family_markup(NameColumn column) const override {
+    return family_.markup[static_cast<int>(column)];
+  }
   bool next() override { return ++at_ < static_cast<int>(species_.size()); }
   int species_id() const override { return species_[at_].id; }
   Glib::ustring name_markup(NameColumn column) const override {
     const Species &s = species_[at_];
     const RowMarkup m = compose_row_markup(s.id, s.common, s.scientific, s.spanish, s.shading);
     switch (column) {
-      case NameColumn::COMMON: return m.common_name;
-      case NameColumn::SCIENTIFIC: return m.scientific_name;
-      case NameColumn::BOTH: return m.both_names;
-      case NameColumn::SPANISH: return m.spanish_name;
+      case NameColumn::COMMON:
+        return m.common_name;
+      case NameColumn::SCIENTIFIC:
+        return m.scientific_name;
+      case NameColumn::BOTH:
+        return m.both_names;
+      case NameColumn::SPANISH:
+        return m.spanish_name;
     }
     return Glib::ustring();
   }
@@ -33,11 +45,8 @@ class FakeRows : public SpeciesRows {
 
  private:
   std::vector<Species> species_;
+  Family family_;
   int at_ = -1;
-};
-
-struct Family {
-  Glib::ustring markup[4];
 };
 
 Family family(const char *common, const char *scientific) {
@@ -46,7 +55,7 @@ Family family(const char *common, const char *scientific) {
 }
 
 const std::vector<Species> tangs = {
-    {12, "Blue tang", "Acanthurus coeruleus", "Cirujano azul", 1},
+    {12, "Blue tang", "Acanthurus coeruleus", "Cirujano azul ÁNGEL", 1},
     {123, "Yellow tang", "Zebrasoma flavescens", "Cirujano amarillo", 0},
     {7, "Blue & gold", "Paracanthurus", "", 2},
 };
@@ -63,8 +72,8 @@ SpeciesSearch search_for(const char *text, const char *label) {
 
 std::vector<int> found(SpeciesSearch &s, const Family &f, const NameDisplay &display,
                        bool *family_visible = nullptr) {
-  FakeRows rows(tangs);
-  const bool visible = s.evaluate_family(f.markup, rows, display);
+  FakeRows rows(tangs, f);
+  const bool visible = s.evaluate_family(rows, display);
   if (family_visible) *family_visible = visible;
   std::vector<int> ids;
   for (const auto &sp : tangs) {
@@ -128,23 +137,24 @@ TEST_P(SpeciesSearchModes, FindsTheSpeciesWhoseShownNameMatches) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, SpeciesSearchModes,
-    testing::Values(
-        SearchCase{"MixedCaseSpaces", "  Blue   TANG ", "Common Name", {12}},
-        SearchCase{"CommonSubstring", "tang", "Common Name", {12, 123}},
-        SearchCase{"CommonIgnoresScientific", "acanthurus", "Common Name", {}},
-        SearchCase{"AmpersandAsShown", "blue & gold", "Common Name", {7}},
-        SearchCase{"EntityNotSearched", "amp", "Common Name", {}},
-        SearchCase{"ShadingNotSearched", "span", "Common Name", {}},
-        SearchCase{"BackgroundNotSearched", "background", "Both", {}},
-        SearchCase{"Scientific", "ZEBRASOMA", "Scientific Name", {123}},
-        SearchCase{"Spanish", "cirujano", "Spanish Name", {12, 123}},
-        SearchCase{"BothNames", "tang (acanth", "Common + Scientific Names", {12}},
-        SearchCase{"ItalicTagsNotSearched", "<i>", "Common + Scientific Names", {}},
-        SearchCase{"CodeFirstTermOnly", "123 whatever", "Species Code", {123}},
-        SearchCase{"CodeLeadingDigits", "7abc", "Species Code", {7}},
-        SearchCase{"CodeNotANumber", "abc", "Species Code", {}},
-        SearchCase{"UnknownLabelSearchesCommon", "yellow", "Nonsense", {123}},
-        SearchCase{"AllInAnyCase", "__ALL__", "Species Code", {12, 123, 7}}),
+    testing::Values(SearchCase{"MixedCaseSpaces", "  Blue   TANG ", "Common Name", {12}},
+                    SearchCase{"CommonSubstring", "tang", "Common Name", {12, 123}},
+                    SearchCase{"CommonIgnoresScientific", "acanthurus", "Common Name", {}},
+                    SearchCase{"AmpersandAsShown", "blue & gold", "Common Name", {7}},
+                    SearchCase{"NonAsciiLowerCase", "CIRUJANO AZUL", "Spanish Name", {12}},
+                    SearchCase{"EntityNotSearched", "amp", "Common Name", {}},
+                    SearchCase{"ShadingNotSearched", "span", "Common Name", {}},
+                    SearchCase{"BackgroundNotSearched", "background", "Both", {}},
+                    SearchCase{"Scientific", "ZEBRASOMA", "Scientific Name", {123}},
+                    SearchCase{"Spanish", "cirujano", "Spanish Name", {12, 123}},
+                    SearchCase{"SpanishAccentedCase", "ángel", "Spanish Name", {12}},
+                    SearchCase{"BothNames", "tang (acanth", "Common + Scientific Names", {12}},
+                    SearchCase{"ItalicTagsNotSearched", "<i>", "Common + Scientific Names", {}},
+                    SearchCase{"CodeFirstTermOnly", "123 whatever", "Species Code", {123}},
+                    SearchCase{"CodeLeadingDigits", "7abc", "Species Code", {7}},
+                    SearchCase{"CodeNotANumber", "abc", "Species Code", {}},
+                    SearchCase{"UnknownLabelSearchesCommon", "yellow", "Nonsense", {123}},
+                    SearchCase{"AllInAnyCase", "__ALL__", "Species Code", {12, 123, 7}}),
     [](const testing::TestParamInfo<SearchCase> &info) { return info.param.name; });
 
 TEST(SpeciesSearch, FamilyModeDecidesForTheWholeFamily) {
@@ -179,8 +189,8 @@ TEST(SpeciesSearch, FamilyModeAlsoMatchesTheSpanishColumnWhenShown) {
 TEST(SpeciesSearch, NoTermsShowNothing) {
   SpeciesSearch s;
   s.size_cache(200);
-  FakeRows rows(tangs);
-  EXPECT_FALSE(s.evaluate_family(family("A", "B").markup, rows, {}));
+  FakeRows rows(tangs, family("A", "B"));
+  EXPECT_FALSE(s.evaluate_family(rows, {}));
   EXPECT_FALSE(s.species_visible(12));
 }
 
@@ -198,9 +208,9 @@ TEST(SpeciesSearch, EvaluatingAFamilyTwiceCountsItsSpeciesOnce) {
 TEST(SpeciesSearch, IdsBeyondTheCacheGrowIt) {
   SpeciesSearch s = search_for("x", "Species Code");
   s.size_cache(2);
-  FakeRows rows({{150, "x", "x", "", 0}});
+  FakeRows rows({{150, "x", "x", "", 0}}, family("F", ""));
   s.search_terms = split_search_terms("150");
-  EXPECT_TRUE(s.evaluate_family(family("F", "").markup, rows, {}));
+  EXPECT_TRUE(s.evaluate_family(rows, {}));
   EXPECT_TRUE(s.species_visible(150));
 }
 

@@ -1,11 +1,11 @@
 // The server commands: upload, check-updates.
-#include <cstdio>
-#include <string>
-
 #include <glibmm/miscutils.h>
 #include <glibmm/optioncontext.h>
 #include <glibmm/optionentry.h>
 #include <glibmm/optiongroup.h>
+
+#include <cstdio>
+#include <string>
 
 #include "app/debug.h"
 #include "app/my-app.h"
@@ -79,7 +79,8 @@ int check_updates_command(int argc, char **argv) {
   Glib::OptionEntry data_entry;
   data_entry.set_long_name("data");
   data_entry.set_arg_description("DIR");
-  data_entry.set_description("compare with the data set in DIR (default: the one the program uses)");
+  data_entry.set_description(
+      "compare with the data set in DIR (default: the one the program uses)");
   group.add_entry_filename(data_entry, data_dir);
   context.set_main_group(group);
   Glib::set_prgname("marola-survey-tool check-updates");
