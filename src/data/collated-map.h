@@ -37,12 +37,8 @@ class CollatedMap {
     value_type entry;
     std::string collation;
   };
-  struct Slot {
-    std::string collation;
-    size_type item;
-  };
   using Items = std::deque<Item>;
-  using Slots = std::vector<Slot>;
+  using Slots = std::vector<size_type>;  // item indexes
 
  public:
   template <typename Value, typename ItemsPtr>
@@ -59,8 +55,8 @@ class CollatedMap {
     template <typename V, typename P>
     basic_iterator(const basic_iterator<V, P> &other) : at(other.at), items(other.items) {}
 
-    reference operator*() const { return (*items)[at->item].entry; }
-    pointer operator->() const { return &(*items)[at->item].entry; }
+    reference operator*() const { return (*items)[*at].entry; }
+    pointer operator->() const { return &(*items)[*at].entry; }
     basic_iterator &operator++() {
       ++at;
       return *this;
@@ -115,12 +111,12 @@ class CollatedMap {
     std::string collation = collation_key(key);
     auto at = lower_bound(collation);
     size_type item;
-    if (at != order.end() && at->collation == collation) {
-      item = at->item;
+    if (at != order.end() && items[*at].collation == collation) {
+      item = *at;
     } else {
       item = items.size();
-      items.emplace_back(key, collation);
-      order.insert(at, Slot{std::move(collation), item});
+      items.emplace_back(key, std::move(collation));
+      order.insert(at, item);
     }
     by_bytes.emplace(key, item);
     return items[item].entry.second;
@@ -145,11 +141,10 @@ class CollatedMap {
   }
 
  private:
-  static bool before(const Slot &slot, const std::string &collation) {
-    return slot.collation < collation;
-  }
   typename Slots::iterator lower_bound(const std::string &collation) {
-    return std::lower_bound(order.begin(), order.end(), collation, before);
+    return std::lower_bound(
+        order.begin(), order.end(), collation,
+        [this](size_type item, const std::string &c) { return items[item].collation < c; });
   }
   typename Slots::const_iterator find_slot(const Glib::ustring &key) const {
     auto spelled = by_bytes.find(key.raw());
@@ -157,8 +152,10 @@ class CollatedMap {
     return slot_of(collation_key(key.raw()));
   }
   typename Slots::const_iterator slot_of(const std::string &collation) const {
-    auto at = std::lower_bound(order.begin(), order.end(), collation, before);
-    return at != order.end() && at->collation == collation ? at : order.end();
+    auto at = std::lower_bound(
+        order.begin(), order.end(), collation,
+        [this](size_type item, const std::string &c) { return items[item].collation < c; });
+    return at != order.end() && items[*at].collation == collation ? at : order.end();
   }
 
   Items items;                                          // in insertion order; never moved
