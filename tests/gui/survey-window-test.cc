@@ -337,4 +337,23 @@ TEST_F(SurveyWindowTest, ClosingFromTheTitleBarAsksFirstWhenThereAreChanges) {
   EXPECT_NE(dialogs.seen()[0].text.find("Save it before closing this survey?"), std::string::npos);
 }
 
+TEST_F(SurveyWindowTest, CloseAndQuitAskTheSaveQuestionWithTheirOwnReasons) {
+  struct Case {
+    const char *action, *question;
+  };
+  choose(location().subregion_box, "California");
+  for (const Case &c : {Case{"FileClose", "Save it before closing this survey?"},
+                        Case{"FileQuit", "Save it before exiting this program?"}}) {
+    window->show();
+    DialogAnswerer dialogs;
+    dialogs.answer("gtk-cancel").answer("gtk-no");
+    activate(c.action);
+    EXPECT_TRUE(window->get_visible()) << c.action;
+    activate(c.action);
+    EXPECT_FALSE(window->get_visible()) << c.action;
+    ASSERT_EQ(dialogs.seen().size(), 2u) << c.action;
+    EXPECT_NE(dialogs.seen()[0].text.find(c.question), std::string::npos) << c.action;
+  }
+}
+
 } // namespace
