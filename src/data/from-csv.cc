@@ -9,6 +9,10 @@
 #include <cstring>
 #include <deque>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "app/report.h"
 #include "app/status.h"
 #include "data/csv-split.h"
@@ -18,13 +22,14 @@ namespace {
 // The whole file, or false when it cannot be opened or read. A folder in the
 // file's place opens but cannot be read; it must not pass for an empty table.
 bool read_whole_file(const std::string &path, std::string &contents) {
-  contents.clear();
   std::FILE *file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
   struct stat info;
   if (fstat(fileno(file), &info) == 0 && info.st_size > 0) {
-    contents.resize(info.st_size);
+    contents.resize(info.st_size);  // a reused buffer clears only what it grows by
     contents.resize(std::fread(&contents[0], 1, contents.size(), file));
+  } else {
+    contents.clear();
   }
   char buffer[65536];
   std::size_t got;
@@ -62,10 +67,17 @@ thread_local std::size_t FileBuffer::depth = 0;
 // line need the full UTF-8 check. A NUL byte counts as bad too: the toolkit
 // would cut the text there. Returns that byte's offset, or `length`.
 std::size_t ascii_prefix(const char *line, std::size_t length) {
-  constexpr std::uint64_t LOW = 0x0101010101010101ull;
-  constexpr std::uint64_t HIGH = 0x8080808080808080ull;
   const char *p = line;
   const char *end = line + length;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    if (_mm_movemask_epi8(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, zero)))) break;
+  }
+#endif
+  constexpr std::uint64_t LOW = 0x0101010101010101ull;
+  constexpr std::uint64_t HIGH = 0x8080808080808080ull;
   for (; p + 8 <= end; p += 8) {
     std::uint64_t word;
     std::memcpy(&word, p, 8);
