@@ -952,6 +952,36 @@ TEST_F(SurveyLifecycle, OpenDialogOpensTheChosenSurveyInANewWindow) {
   EXPECT_FALSE(window->get_visible());
 }
 
+TEST_F(SurveyLifecycle, CancelledChoosersSayWhereTheyLookedAtDebugLevelThree) {
+  struct Case {
+    const char *name;
+    std::function<void(SurveyWindow &)> act;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"open", [](SurveyWindow &w) { w.open_survey_dialog(); },
+       "survey dir is " + folder(MyApp::IN_PROGRESS) + "\nfiledlg for open returned -6\n"},
+      {"delete", [](SurveyWindow &w) { w.delete_survey_dialog(); },
+       "survey dir is " + folder(MyApp::TOP_LEVEL) + "\nfiledlg for delete returned -6\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int level : {3, 0}) {
+      DialogAnswerer dialogs;
+      dialogs.answer("gtk-cancel");
+      StdoutCapture out(level);
+      c.act(*window);
+      std::string text = out.text();
+      // Only the lines of the choosers; folder look-ups print their own.
+      std::string ours;
+      std::istringstream lines(text);
+      for (std::string line; std::getline(lines, line);)
+        if (line.rfind("survey dir", 0) == 0 || line.rfind("filedlg", 0) == 0) ours += line + "\n";
+      EXPECT_EQ(ours, level == 3 ? c.lines : "") << level;
+    }
+  }
+}
+
 TEST_F(SurveyLifecycle, AFailedDeletionSaysWhy) {
   write_survey(MyApp::IN_PROGRESS, "a.MAROLA-Survey", 1);
   const std::string path = folder(MyApp::IN_PROGRESS) + "/a.MAROLA-Survey";
