@@ -144,12 +144,12 @@ void ListedPanel::rebuild_species_lists() {
   debug_printf(0, "Using view id %d; show_fish=%d, show_inverts=%d\n", survey.active_view_id,
                survey.has_fish ? 1 : 0, survey.has_inverts ? 1 : 0);
   static const ViewRows no_rows;
-  static const std::set<int> no_members;
+  static const IdSet no_members;
   const SpeciesViews *views = app->species_views;
   const int view = survey.active_view_id;
   const bool known = views && view >= 0 && view < static_cast<int>(views->view_rows.size());
   const ViewRows &rows = known ? views->view_rows[view] : no_rows;
-  const std::set<int> &members = known ? views->view_members[view] : no_members;
+  const IdSet &members = known ? views->view_members[view] : no_members;
 
   auto unlisted =
       build_unlisted_list(*survey.region_fish, members, survey.has_fish, survey.has_inverts);

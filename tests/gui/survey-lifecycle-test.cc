@@ -1,15 +1,17 @@
 // A survey's life in the real window: saved, listed on the start page,
 // reopened, changed, marked ready and back, deleted; bad files refused;
 // windows replaced by new ones.  Every dialog is answered by its buttons.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "app/report.h"
 #include "app/status.h"
@@ -740,6 +742,27 @@ TEST_F(SurveyLifecycle, StartPageButtonsFollowTheKindOfRowChosen) {
   }
 }
 
+// A fish and an invertebrate survey of one dive share a name: taking one
+// back from "Ready To Upload" must not replace the other.
+TEST_F(SurveyLifecycle, UnMarkingBesideASurveyOfTheSameNameKeepsBoth) {
+  write_survey(MyApp::IN_PROGRESS, "x.MAROLA-Survey", 1);
+  write_survey(MyApp::READY_TO_UPLOAD, "x.MAROLA-Survey", 2);
+  const std::string theirs = read_file(folder(MyApp::IN_PROGRESS) + "/x.MAROLA-Survey");
+  std::unique_ptr<SurveyWindow> w = make_window();
+  ASSERT_EQ(w->load_survey(folder(MyApp::READY_TO_UPLOAD) + "/x.MAROLA-Survey"), STATUS_OK);
+  w->show();
+  choose_row(*w, day_label(2));
+  click(w->start_page->mark_button);
+  EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)),
+            (std::vector<std::string>{"x-1.MAROLA-Survey", "x.MAROLA-Survey"}));
+  EXPECT_EQ(read_file(folder(MyApp::IN_PROGRESS) + "/x.MAROLA-Survey"), theirs);
+  EXPECT_EQ(w->survey.file_path, folder(MyApp::IN_PROGRESS) + "/x-1.MAROLA-Survey");
+  // Saving it later leaves the other survey alone too.
+  w->conditions_page->surface_temp_entry->set_text("18");
+  EXPECT_EQ(w->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+  EXPECT_EQ(read_file(folder(MyApp::IN_PROGRESS) + "/x.MAROLA-Survey"), theirs);
+}
+
 TEST_F(SurveyLifecycle, HeadingsFoldOnALeftClickAndArrowKeysOnlyMoveTheCursor) {
   write_survey(MyApp::IN_PROGRESS, "a.MAROLA-Survey", 1);
   window->start_page->refresh_survey_list();
@@ -927,6 +950,50 @@ TEST_F(SurveyLifecycle, OpenDialogOpensTheChosenSurveyInANewWindow) {
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->survey.file_path, path);
   EXPECT_FALSE(window->get_visible());
+}
+
+TEST_F(SurveyLifecycle, CancelledChoosersSayWhereTheyLookedAtDebugLevelThree) {
+  struct Case {
+    const char *name;
+    std::function<void(SurveyWindow &)> act;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"open", [](SurveyWindow &w) { w.open_survey_dialog(); },
+       "survey dir is " + folder(MyApp::IN_PROGRESS) + "\nfiledlg for open returned -6\n"},
+      {"delete", [](SurveyWindow &w) { w.delete_survey_dialog(); },
+       "survey dir is " + folder(MyApp::TOP_LEVEL) + "\nfiledlg for delete returned -6\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int level : {3, 0}) {
+      DialogAnswerer dialogs;
+      dialogs.answer("gtk-cancel");
+      StdoutCapture out(level);
+      c.act(*window);
+      std::string text = out.text();
+      // Only the lines of the choosers; folder look-ups print their own.
+      std::string ours;
+      std::istringstream lines(text);
+      for (std::string line; std::getline(lines, line);)
+        if (line.rfind("survey dir", 0) == 0 || line.rfind("filedlg", 0) == 0) ours += line + "\n";
+      EXPECT_EQ(ours, level == 3 ? c.lines : "") << level;
+    }
+  }
+}
+
+TEST_F(SurveyLifecycle, AFailedDeletionSaysWhy) {
+  write_survey(MyApp::IN_PROGRESS, "a.MAROLA-Survey", 1);
+  const std::string path = folder(MyApp::IN_PROGRESS) + "/a.MAROLA-Survey";
+  DialogAnswerer dialogs;
+  // Gone by the time the user says yes: someone else removed it meanwhile.
+  dialogs.answer("gtk-yes", [&path](GtkDialog *) { return std::remove(path.c_str()) == 0; });
+  dialogs.answer("OK");
+  EXPECT_FALSE(window->confirm_and_delete(path));
+  ASSERT_EQ(dialogs.seen().size(), 2u);
+  EXPECT_EQ(dialogs.last().title, "Deletion Failed");
+  EXPECT_EQ(dialogs.last().text, "Failed to delete survey file " + path + ": " +
+                                     std::strerror(ENOENT) + " (" + std::to_string(ENOENT) + ")");
 }
 
 TEST_F(SurveyLifecycle, DeleteDialogAsksWhileTheChooserIsStillOpen) {

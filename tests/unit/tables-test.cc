@@ -86,6 +86,24 @@ TEST_F(TableTest, AbundanceChoicesFillGapsAndHandleSubtype99) {
             (std::vector<std::string>{"None", "Present", "many"}));
 }
 
+TEST_F(TableTest, AbundanceChoicesAreListedLineByLineAtLevel30) {
+  write("abundance-choices.csv", "responseid,survey_subtype_id,label,abun\n7,1,one,1\n");
+  const std::string listing =
+      "AbundanceChoices:\n"
+      "    0:\n"
+      "    1:\n"
+      "        0: None = -1\n"
+      "        1: one = 7\n"
+      "end of AbundanceChoices\n";
+  for (int level : {29, 30}) {
+    debug_level = level;
+    testing::internal::CaptureStdout();
+    AbundanceChoices abundance(dir.dir());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), level > 29 ? listing : "") << level;
+  }
+  debug_level = 0;
+}
+
 TEST_F(TableTest, HabitatsByPositionAndChoices) {
   write("habitatregion.csv", "regioncode,habitat,habitatid\nPAC,3,7\nPAC,1,5\nTWA,0,7\n");
   write("habitat.csv",
