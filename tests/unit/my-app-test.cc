@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/debug.h"
 #include "app/status.h"
 #include "data/data-file-info.h"
 #include "data/data-tables.h"
@@ -85,6 +86,18 @@ TEST_F(MyAppTest, SurveyFoldersAreCreatedOnDemand) {
   }
   fs::remove_all(top);
   EXPECT_TRUE(is_dir(app->survey_dir(MyApp::IN_PROGRESS)));  // recreated
+}
+
+TEST_F(MyAppTest, FolderDebugLinesFromLevelOne) {
+  for (int level : {0, 1}) {
+    debug_level = level;
+    testing::internal::CaptureStdout();
+    std::string ready = app->survey_dir(MyApp::READY_TO_UPLOAD);
+    std::string local = app->get_local_data_dir();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, level > 0 ? "selected_dir: " + ready + "\nlocal_data_dir: " + local + "\n" : "");
+  }
+  debug_level = 0;
 }
 
 TEST_F(MyAppTest, MovingASurveyFile) {

@@ -284,6 +284,33 @@ TEST_F(TableTest, RegionInfoBuildsSubregionsAndSubtypes) {
   EXPECT_EQ(regions.fish_info_by_region.size(), 2u);
 }
 
+TEST_F(TableTest, RegionInfoDebugLinesFollowTheirThresholds) {
+  write_region(dir, "A", "", "");
+  write("region-info.csv", std::string(REGION_HEADINGS) + "A,S1,Alpha,First,2,Old,1,yes,0,1,0\n");
+  const std::string noting = "Noting non-visible survey subtype 2 Old\n";
+  const std::string row =
+      "Region: A/S1: Old, id = 2, has_abund=1, has_fish=0 (yes), has_inv=0, can_have_inv=1, "
+      "vis=0\n";
+  const std::string columns = "id 2:\n    canhaveinverts col 9 = \"1\"\n";
+  struct {
+    int level;
+    bool noting, row, columns;
+  } cases[] = {{0, false, false, false},
+               {1, true, false, false},
+               {5, true, true, false},
+               {10, true, true, true}};
+  for (const auto &c : cases) {
+    debug_level = c.level;
+    testing::internal::CaptureStdout();
+    RegionInfo regions(dir.dir());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find(noting) != std::string::npos, c.noting) << c.level << out;
+    EXPECT_EQ(out.find(row) != std::string::npos, c.row) << c.level << out;
+    EXPECT_EQ(out.find(columns) != std::string::npos, c.columns) << c.level << out;
+  }
+  debug_level = 0;
+}
+
 TEST_F(TableTest, RegionInfoFailsWithItsRegionLists) {
   write("region-info.csv", std::string(REGION_HEADINGS) + "A,S1,Alpha,First,1,Fish,1,1,0,0,1\n");
   testing::internal::CaptureStdout();
