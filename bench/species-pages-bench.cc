@@ -1,13 +1,13 @@
 // The species pages on a region of 5,000 species, with real widgets under an
 // X server: a full rebuild of both species stores, and one keystroke in the
-// unlisted page's search, and one abundance choice. Each time is also given in 60 Hz frames (16.7 ms),
-// the budget a keystroke must stay well inside.
+// unlisted page's search, and one abundance choice. Each time is also given in 60 Hz frames (16.7
+// ms), the budget a keystroke must stay well inside.
+#include <benchmark/benchmark.h>
+#include <gtkmm.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
-
-#include <benchmark/benchmark.h>
-#include <gtkmm.h>
 
 #include "app/my-app.h"
 #include "species/listed-panel.h"
@@ -39,7 +39,8 @@ Setup &setup() {
   s.app = Gtk::Application::create("org.marola.species_bench", Gio::APPLICATION_NON_UNIQUE);
   gtk_init(nullptr, nullptr);
   const char *dir = g_getenv("MAROLA_BENCH_DATA");
-  s.data = std::make_unique<MyApp>(s.app, std::string(dir ? dir : "build/bench/synthetic-5000") + "/");
+  s.data =
+      std::make_unique<MyApp>(s.app, std::string(dir ? dir : "build/bench/synthetic-5000") + "/");
   s.window.reset(create_survey_window(*s.data));
   s.window->show();
   SurveyPanel1 *where = s.window->location_page;
@@ -79,9 +80,10 @@ void BM_RebuildSpeciesLists(benchmark::State &state) {
   double frames = 0;
   for (auto _ : state) {
     report_frames(state, timed([&] {
-      s.window->listed_page->rebuild_species_lists();
-      if (state.range(0)) settle();
-    }), frames);
+                    s.window->listed_page->rebuild_species_lists();
+                    if (state.range(0)) settle();
+                  }),
+                  frames);
   }
   frames_counter(state, frames);
   state.counters["species"] = static_cast<double>(s.window->unlisted_store->children().size());
@@ -98,9 +100,10 @@ void BM_SearchKeystroke(benchmark::State &state) {
   double frames = 0;
   for (auto _ : state) {
     report_frames(state, timed([&] {
-      page->species_search->set_text(longer ? "blue" : "blu");
-      if (state.range(0)) settle();
-    }), frames);
+                    page->species_search->set_text(longer ? "blue" : "blu");
+                    if (state.range(0)) settle();
+                  }),
+                  frames);
     longer = !longer;
   }
   frames_counter(state, frames);
@@ -119,9 +122,10 @@ void BM_SearchFirstLetter(benchmark::State &state) {
     settle();
     state.ResumeTiming();
     report_frames(state, timed([&] {
-      page->species_search->set_text("b");
-      if (state.range(0)) settle();
-    }), frames);
+                    page->species_search->set_text("b");
+                    if (state.range(0)) settle();
+                  }),
+                  frames);
   }
   frames_counter(state, frames);
   state.counters["found"] = page->search.found_count;
@@ -139,23 +143,44 @@ void BM_AbundanceChoice(benchmark::State &state) {
   int code = 1;
   for (auto _ : state) {
     report_frames(state, timed([&] {
-      s.window->abun_menu(code);
-      if (state.range(0)) settle();
-    }), frames);
+                    s.window->abun_menu(code);
+                    if (state.range(0)) settle();
+                  }),
+                  frames);
     code = 3 - code;
   }
   frames_counter(state, frames);
 }
 
 // Arg 0: the handler alone; 1: also the main loop's layout and drawing after it.
-BENCHMARK(BM_RebuildSpeciesLists)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SearchKeystroke)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_AbundanceChoice)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SearchFirstLetter)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RebuildSpeciesLists)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchKeystroke)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_AbundanceChoice)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SearchFirstLetter)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -209,8 +209,35 @@ class PageCamera {
     if (++page < notebook.get_n_pages()) {
       show_page();
     } else {
-      window.hide();
+      Glib::signal_timeout().connect_once([this] { take_dialogs(); }, 0);
     }
+  }
+  // The help dialogs, each taken from inside its own modal loop.
+  void take_dialogs() {
+    static const char *const actions[][2] = {{"HelpInstructions", "dialog-instructions.png"},
+                                             {"HelpReleaseNotes", "dialog-release-notes.png"},
+                                             {"HelpContact", "dialog-contact.png"},
+                                             {"HelpAbout", "dialog-about.png"}};
+    auto &survey_window = static_cast<SurveyWindow &>(window);
+    for (const auto &[action, file] : actions) {
+      Glib::signal_timeout().connect_once(
+          [this, file = file] {
+            Gtk::Window *dialog = visible_dialog();
+            if (!dialog) return;
+            save_picture(*dialog, Glib::build_filename(folder, file));
+            static_cast<Gtk::Dialog *>(dialog)->response(Gtk::RESPONSE_CLOSE);
+          },
+          SETTLE_MS);
+      survey_window.actions.at(action)->activate();
+    }
+    window.hide();
+  }
+  Gtk::Window *visible_dialog() {
+    for (Gtk::Window *shown : Gtk::Window::list_toplevels()) {
+      if (shown != &window && shown->get_visible() && dynamic_cast<Gtk::Dialog *>(shown))
+        return shown;
+    }
+    return nullptr;
   }
 
   Gtk::Window &window;

@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <giomm/file.h>
 #include <glibmm/miscutils.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "app/debug.h"
@@ -42,6 +45,28 @@ std::string documents_dir() {
   return documents;
 }
 
+// A file of the same name in the target folder is another survey (a fish
+// and an invertebrate survey of one dive share a name): the moved file takes
+// the next free name, as a save would, instead of replacing it.
+bool move_without_replacing(const std::string &from, const std::string &to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without that rename.
+  struct stat info;
+  if (lstat(to.c_str(), &info) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// "name-n.ext" for "name.ext", "name-n" for a name without extension.
+std::string counted_name(const std::string &name, long n) {
+  std::string::size_type dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) dot = name.size();
+  return name.substr(0, dot) + "-" + std::to_string(n) + name.substr(dot);
+}
+
 }  // namespace
 
 std::string MyApp::survey_dir(WhichDir which) {
@@ -55,10 +80,14 @@ std::string MyApp::survey_dir(WhichDir which) {
 int MyApp::move_survey_file(WhichDir which, std::string &path) {
   std::string::size_type slash = path.rfind('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string destination = survey_dir(which) + "/" + name;
-  if (std::rename(path.c_str(), destination.c_str()) != 0)
-    return show_error("Failed to move survey file from %s to %s\n", path.c_str(),
-                      destination.c_str());
+  const std::string folder = survey_dir(which) + "/";
+  std::string destination = folder + name;
+  for (long n = 1; !move_without_replacing(path, destination); ++n) {
+    if (errno != EEXIST)
+      return show_error("Failed to move survey file from %s to %s\n", path.c_str(),
+                        destination.c_str());
+    destination = folder + counted_name(name, n);
+  }
   path = destination;
   return STATUS_OK;
 }

@@ -44,7 +44,8 @@ class MyApp : public DataTables {
 
   // Path of a survey folder, created if missing; unknown selectors give "/OOPS".
   std::string survey_dir(WhichDir which);
-  // Moves the file at `path` into folder `which` and updates `path`.
+  // Moves the file at `path` into folder `which` and updates `path`; a file
+  // of that name already there stays, and the moved one takes name-1, -2, ...
   int move_survey_file(WhichDir which, std::string &path);
   // The folder that holds a downloaded data set, created if missing.
   std::string get_local_data_dir();

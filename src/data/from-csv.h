@@ -47,7 +47,7 @@ class FromCSV {
   // MAX_TABLE_ID, is reported as a data-file error naming the file, the line
   // and the value; `id` is then left alone and STATUS_ERROR returned.
   int id_value(const CsvRow &row, const char *heading, int &id) const;
-  bool has_heading(const char *heading) const { return column_of.count(heading) != 0; }
+  bool has_heading(const char *heading) const { return column_index(heading) >= 0; }
 
   bool loaded = false;
   Glib::ustring file_name;
@@ -61,9 +61,11 @@ class FromCSV {
   // Column index by required heading, in a fast-to-search form.
   int read_lines(const std::string &contents);
   std::string_view find_value(const CsvRow &row, const char *heading) const;
+  int column_index(const char *heading) const;  // -1 for none
 
   mutable std::vector<std::pair<const char *, int>> column_cache;
-  const std::string *file_contents = nullptr;  // while reading
+  std::vector<std::pair<std::string, int>> column_by_bytes;  // column_of's entries
+  const std::string *file_contents = nullptr;                // while reading
 };
 
 // Ids index lists that grow to the largest id; no real data set comes near
@@ -71,4 +73,17 @@ class FromCSV {
 constexpr int MAX_TABLE_ID = 999999;
 
 // The leading decimal integer of `text` as atoi reads it, clamped to int.
-int leading_int(std::string_view text);
+int leading_int_slow(std::string_view text);
+inline int leading_int(std::string_view text) {
+  // Most values are a few digits and nothing else.
+  if (text.size() - 1 < 9) {
+    unsigned n = 0;
+    for (char c : text) {
+      unsigned digit = static_cast<unsigned char>(c) - static_cast<unsigned>('0');
+      if (digit > 9) return leading_int_slow(text);
+      n = n * 10 + digit;
+    }
+    return static_cast<int>(n);
+  }
+  return leading_int_slow(text);
+}

@@ -1,10 +1,6 @@
 #include "data/region-fish-info.h"
 
-#include <glib.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <unordered_map>
 
 #include "app/debug.h"
 #include "app/status.h"
@@ -25,24 +21,10 @@ class RegionFishInfo::FamilyInfo : public FromCSV {
       : owner(owner_) {
     loaded = read_csv(dir + code + "-family-info.csv") == STATUS_OK;
   }
-  // What was read stays, even when the file failed part way.
-  ~FamilyInfo() override { insert_staged(); }
   int handle_headings(const CsvRow &row) override { return map_headings(row, FAMILY_HEADINGS); }
   int handle_row(const CsvRow &row) override;
 
   RegionFishInfo *owner;
-
- private:
-  struct Staged {
-    FamilyEntry entry;
-    std::size_t last_row = 0;
-  };
-  void insert_staged();
-
-  // Families are gathered by id first, then put into the collated map in
-  // collation order, which costs one comparison each instead of a search.
-  std::unordered_map<std::string, Staged> staged;
-  std::size_t rows = 0;
 };
 
 class RegionFishInfo::SpeciesInfo : public FromCSV {
@@ -60,6 +42,8 @@ class RegionFishInfo::SpeciesInfo : public FromCSV {
   FamilyEntry &family_of(const std::string &family_id);
 
   bool spanish = false;
+  FamilyEntry *last_family = nullptr;
+  std::string last_family_id;
 };
 
 class RegionFishInfo::GeogInfo : public FromCSV {
@@ -75,15 +59,10 @@ class RegionFishInfo::GeogInfo : public FromCSV {
 };
 
 int RegionFishInfo::FamilyInfo::handle_row(const CsvRow &row) {
-  if (row.empty()) {
-    insert_staged();
-    return STATUS_OK;
-  }
+  if (row.empty()) return STATUS_OK;
   const std::string id = bytes(row, "familyid");
   owner->family_ids.push_back(id);
-  Staged &staged_family = staged[id];
-  staged_family.last_row = rows++;
-  FamilyEntry &family = staged_family.entry;
+  FamilyEntry &family = owner->families[id];
   family.key = id;
   family.scientific_name = bytes(row, "scientificname");
   family.common_name = bytes(row, "commonname");
@@ -94,47 +73,21 @@ int RegionFishInfo::FamilyInfo::handle_row(const CsvRow &row) {
   return STATUS_OK;
 }
 
-void RegionFishInfo::FamilyInfo::insert_staged() {
-  struct Item {
-    std::string collation_key;
-    const std::string *id;
-    Staged *family;
-  };
-  std::vector<Item> items;
-  items.reserve(staged.size());
-  for (auto &entry : staged) {
-    gchar *key = g_utf8_collate_key(entry.first.c_str(), entry.first.size());
-    items.push_back({key, &entry.first, &entry.second});
-    g_free(key);
-  }
-  std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
-    int order = a.collation_key.compare(b.collation_key);
-    return order != 0 ? order < 0 : a.family->last_row < b.family->last_row;
-  });
-  std::map<Glib::ustring, FamilyEntry> &families = owner->families;
-  for (const Item &item : items) {
-    auto at = families.emplace_hint(families.end(), *item.id, item.family->entry);
-    // An id that collates equal to another shares its entry; the later row wins.
-    if (at->first.raw() != *item.id) at->second = item.family->entry;
-    owner->family_index[*item.id] = &at->second;
-  }
-  staged.clear();
-}
-
 int RegionFishInfo::SpeciesInfo::handle_headings(const CsvRow &row) {
   // Species ids mostly run from 1 to the number of rows.
-  owner->species.reserve(owner->species.size() + count_lines() + 1);
+  owner->species.reserve(owner->species.size() + 2 * count_lines() + 1);
   int status = map_headings(row, SPECIES_HEADINGS);
   spanish = has_heading("spanishname");
   return status;
 }
 
+// Species rows mostly come in runs of one family.
 FamilyEntry &RegionFishInfo::SpeciesInfo::family_of(const std::string &family_id) {
-  auto found = owner->family_index.find(family_id);
-  if (found != owner->family_index.end()) return *found->second;
-  FamilyEntry &family = owner->families[family_id];
-  owner->family_index.emplace(family_id, &family);
-  return family;
+  if (!last_family || family_id != last_family_id) {
+    last_family = &owner->families[family_id];  // entries never move
+    last_family_id = family_id;
+  }
+  return *last_family;
 }
 
 int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
@@ -142,7 +95,11 @@ int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
   int id = 0;
   if (id_value(row, "speciesid", id) != STATUS_OK) return STATUS_ERROR;
   std::vector<SpeciesEntry> &list = owner->species;
-  if (id >= static_cast<int>(list.size())) list.resize(id + 1);
+  if (id == static_cast<int>(list.size())) {
+    list.emplace_back();
+  } else if (id > static_cast<int>(list.size())) {
+    list.resize(id + 1);
+  }
   SpeciesEntry &species = list[id];
   species.id = id;
   species.invertebrate_type = static_cast<int8_t>(int_value(row, "invertebratetype"));
@@ -188,11 +145,8 @@ int RegionFishInfo::GeogInfo::handle_row(const CsvRow &row) {
 int RegionFishInfo::load_region_lists(const std::string &dir, const std::string &code) {
   region_code = code;
   debug_printf(3, "Starting to read family & species info for %s\n", code.c_str());
-  family_index.clear();
   if (!FamilyInfo(dir, this, code).is_loaded()) return STATUS_ERROR;
-  bool species_loaded = SpeciesInfo(dir, this, code).is_loaded();
-  family_index.clear();
-  if (!species_loaded) return STATUS_ERROR;
+  if (!SpeciesInfo(dir, this, code).is_loaded()) return STATUS_ERROR;
   if (!GeogInfo(dir, this, code).is_loaded()) return STATUS_ERROR;
   debug_printf(3, "Read family (%d), species (%d), and geog (%d) info for %s\n",
                static_cast<int>(family_ids.size()), static_cast<int>(species.size()),

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "data/collated-map.h"
 #include "data/from-csv.h"
 
 struct FamilyEntry {
@@ -59,18 +59,13 @@ class RegionFishInfo {
   // The species of an id; an entry with id -1 for ids without a species.
   const SpeciesEntry &species_by_id(int id) const;
 
-  std::vector<Glib::ustring> family_ids;          // family-file order
-  std::vector<SpeciesEntry> species;              // by species id
-  std::map<Glib::ustring, FamilyEntry> families;  // by family id
-  std::map<int, Glib::ustring> zones;             // zone id -> name
-  std::vector<int> zone_ids;                      // file order
+  std::vector<Glib::ustring> family_ids;  // family-file order
+  std::vector<SpeciesEntry> species;      // by species id
+  CollatedMap<FamilyEntry> families;      // by family id
+  std::map<int, Glib::ustring> zones;     // zone id -> name
+  std::vector<int> zone_ids;              // file order
   std::string region_code;
   bool lists_loaded = false;
   bool has_spanish_names = false;
   int8_t max_rare_indicator = 0;
-
- private:
-  // The family map orders by collation, which is slow to search; while the
-  // lists load, families are found by their id's bytes here.
-  std::unordered_map<std::string, FamilyEntry *> family_index;
 };

@@ -1,5 +1,7 @@
 #include "data/species-views.h"
 
+#include <iterator>
+
 #include "app/status.h"
 #include "data/region-info.h"
 
@@ -45,10 +47,28 @@ SpeciesViews::SpeciesViews(const std::string &dir) {
   loaded = read_csv(dir + "species-views.csv") == STATUS_OK;
 }
 
+int SpeciesViews::read_csv(const std::string &path) {
+  int status = FromCSV::read_csv(path);
+  end_run();  // also what a failing file read so far
+  return status;
+}
+
 int SpeciesViews::handle_headings(const CsvRow &row) { return map_headings(row, VIEW_HEADINGS); }
 
+void SpeciesViews::end_run() {
+  if (run_view < 0) return;
+  std::vector<std::pair<int, std::string>> &rows = view_rows[run_view];
+  if (rows.empty()) rows.reserve(run.size());
+  rows.insert(rows.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+  run.clear();
+  run_view = -1;
+}
+
 int SpeciesViews::handle_row(const CsvRow &row) {
-  if (row.empty()) return STATUS_OK;
+  if (row.empty()) {
+    end_run();
+    return STATUS_OK;
+  }
   int id = 0;
   if (id_value(row, "viewid", id) != STATUS_OK) return STATUS_ERROR;
   int species = int_value(row, "speciesid");
@@ -56,8 +76,12 @@ int SpeciesViews::handle_row(const CsvRow &row) {
     view_rows.resize(id + 1);
     view_members.resize(id + 1);
   }
-  view_rows[id].emplace_back(species, bytes(row, "familyid"));
-  view_members[id].insert(view_members[id].end(), species);  // files list species in order
+  if (id != run_view) {
+    end_run();
+    run_view = id;
+  }
+  run.emplace_back(species, value(row, "familyid"));
+  view_members[id].insert(species);
   return STATUS_OK;
 }
 

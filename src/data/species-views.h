@@ -2,13 +2,13 @@
 
 #include <glibmm/ustring.h>
 
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "data/choice-list.h"
 #include "data/from-csv.h"
+#include "data/id-set.h"
 
 class RegionInfo;
 
@@ -36,6 +36,7 @@ class SpeciesViewInfo : public FromCSV {
 class SpeciesViews : public FromCSV {
  public:
   explicit SpeciesViews(const std::string &dir);
+  int read_csv(const std::string &path) override;
   int handle_headings(const CsvRow &row) override;
   int handle_row(const CsvRow &row) override;
 
@@ -46,5 +47,12 @@ class SpeciesViews : public FromCSV {
 
   std::vector<std::vector<std::pair<int, std::string>>> view_rows;  // by view id
   std::vector<std::string> view_subregions;                         // by view id
-  std::vector<std::set<int>> view_members;                          // by view id
+  std::vector<IdSet> view_members;                                  // by view id
+
+ private:
+  // The rows of one view mostly come together; gathered here, each view's
+  // list is then allocated once at its size instead of growing row by row.
+  void end_run();
+  std::vector<std::pair<int, std::string>> run;
+  int run_view = -1;
 };

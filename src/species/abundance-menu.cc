@@ -37,4 +37,3 @@ void SurveyWindow::abun_menu(int code) {
   unlisted_page->refresh_species_lists();
   debug_printf(1, "abun_menu: species id %d abundance = %d\n", id, code);
 }
-

@@ -7,7 +7,7 @@ int abundance_label_index(int code, size_t choice_count) {
 }
 
 MarkedCounts count_marked_species(const std::map<int, int> &species_abundance,
-                                  const std::set<int> *view_members) {
+                                  const IdSet *view_members) {
   MarkedCounts counts;
   for (const auto &[id, code] : species_abundance) {
     if (code == 0) continue;

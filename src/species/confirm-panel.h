@@ -8,7 +8,7 @@ struct ValidationValues;
 
 // "Confirmation": the read-only summary that also validates the survey.
 class ConfirmPanel : public SurveyPage {
-public:
+ public:
   // One line of the summary: its caption and its value.
   struct Line {
     Gtk::Label *caption = nullptr;
@@ -43,7 +43,7 @@ public:
   SpeciesTreeView conf_unlisted_tree;
   Glib::RefPtr<Gtk::TreeModelFilter> unlisted_filter;
 
-private:
+ private:
   Line look_up_line(const Glib::RefPtr<Gtk::Builder> &builder, const char *item);
   void prepare_summary(SpeciesTreeView &view, Gtk::TreeView *tree,
                        const Glib::RefPtr<Gtk::TreeStore> &store,

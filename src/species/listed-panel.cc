@@ -43,7 +43,8 @@ void ListedPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, SurveyWi
 
   listed_expand_all_button = lookup_widget<Gtk::Button>(builder, "listed_expand_all_button");
   listed_collapse_all_button = lookup_widget<Gtk::Button>(builder, "listed_collapse_all_button");
-  listed_expand_all_button->signal_clicked().connect(sigc::mem_fun(*tree, &Gtk::TreeView::expand_all));
+  listed_expand_all_button->signal_clicked().connect(
+      sigc::mem_fun(*tree, &Gtk::TreeView::expand_all));
   listed_collapse_all_button->signal_clicked().connect(
       sigc::mem_fun(*tree, &Gtk::TreeView::collapse_all));
 }
@@ -143,15 +144,15 @@ void ListedPanel::rebuild_species_lists() {
   debug_printf(0, "Using view id %d; show_fish=%d, show_inverts=%d\n", survey.active_view_id,
                survey.has_fish ? 1 : 0, survey.has_inverts ? 1 : 0);
   static const ViewRows no_rows;
-  static const std::set<int> no_members;
+  static const IdSet no_members;
   const SpeciesViews *views = app->species_views;
   const int view = survey.active_view_id;
   const bool known = views && view >= 0 && view < static_cast<int>(views->view_rows.size());
   const ViewRows &rows = known ? views->view_rows[view] : no_rows;
-  const std::set<int> &members = known ? views->view_members[view] : no_members;
+  const IdSet &members = known ? views->view_members[view] : no_members;
 
-  auto unlisted = build_unlisted_list(*survey.region_fish, members, survey.has_fish,
-                                      survey.has_inverts);
+  auto unlisted =
+      build_unlisted_list(*survey.region_fish, members, survey.has_fish, survey.has_inverts);
   sort_unlisted_list(unlisted);
   print_species_list(29, "post-sort, unlisted species_list has:", unlisted);
   window->add_species_to_store(window->unlisted_store, unlisted);

@@ -11,7 +11,7 @@ class RegionFishInfo;
 // "Listed Species": the species of the active view, and the rebuild of both
 // species stores.
 class ListedPanel : public SurveyPage {
-public:
+ public:
   ListedPanel(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Builder> &builder);
 
   void setup_page(const Glib::RefPtr<Gtk::Builder> &builder, SurveyWindow *window) override;
@@ -34,7 +34,7 @@ public:
   // "species_tree" with its selection and its two lasting columns.
   SpeciesTreeView species_tree;
 
-private:
+ private:
   void on_name_display_toggled(Gtk::RadioButton *button);
   void on_spanish_toggled();
   void refresh_unlisted_page();

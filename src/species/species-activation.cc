@@ -28,8 +28,7 @@ bool SurveyWindow::on_species_activated(Gtk::TreeView *tree,
   if (survey.is_uploaded) return true;
   abundance_target_species = id;
   Gtk::Menu *menu = current_abundance_menu;
-  if (survey.region_fish &&
-      survey.region_fish->species_by_id(id).invertebrate_type == 2) {
+  if (survey.region_fish && survey.region_fish->species_by_id(id).invertebrate_type == 2) {
     menu = abundance_menus.size() > 99 ? abundance_menus[99].get() : nullptr;
   }
   if (menu) menu->popup(button, event_time);
@@ -40,11 +39,16 @@ namespace {
 
 const char *event_type_text(GdkEventType type) {
   switch (type) {
-    case GDK_BUTTON_PRESS: return "press";
-    case GDK_2BUTTON_PRESS: return "2press";
-    case GDK_3BUTTON_PRESS: return "3press";
-    case GDK_BUTTON_RELEASE: return "release";
-    default: return "??";
+    case GDK_BUTTON_PRESS:
+      return "press";
+    case GDK_2BUTTON_PRESS:
+      return "2press";
+    case GDK_3BUTTON_PRESS:
+      return "3press";
+    case GDK_BUTTON_RELEASE:
+      return "release";
+    default:
+      return "??";
   }
 }
 
@@ -66,9 +70,9 @@ void print_button_event(const GdkEventButton *event) {
   debug_printf(9,
                "@%u: mw_species_tree button %d %s (type 0x%x), state 0x%x, (%g,%g) (%g,%g) "
                "(%g,%g) (%s: %s)\n",
-               event->time, event->button, event_type_text(event->type), event->type,
-               event->state, event->x, event->y, event->x_root, event->y_root, axis0, axis1,
-               source.c_str(), device_name ? device_name : "");
+               event->time, event->button, event_type_text(event->type), event->type, event->state,
+               event->x, event->y, event->x_root, event->y_root, axis0, axis1, source.c_str(),
+               device_name ? device_name : "");
 }
 
 }  // namespace
@@ -89,8 +93,8 @@ bool SurveyWindow::on_species_button_press(GdkEventButton *event, Gtk::TreeView 
   Gtk::TreeModel::Path path;
   Gtk::TreeViewColumn *column = nullptr;
   int cell_x, cell_y;
-  if (!tree->get_path_at_pos(static_cast<int>(event->x), static_cast<int>(event->y), path,
-                             column, cell_x, cell_y)) {
+  if (!tree->get_path_at_pos(static_cast<int>(event->x), static_cast<int>(event->y), path, column,
+                             cell_x, cell_y)) {
     return false;
   }
   if (Gtk::TreeViewColumn *name_column = tree->get_column(1)) {

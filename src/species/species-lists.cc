@@ -33,8 +33,8 @@ bool admitted(const SpeciesEntry &s, bool has_fish, bool has_inverts) {
 }  // namespace
 
 std::vector<SpeciesListEntry> build_unlisted_list(const RegionFishInfo &fish,
-                                                  const std::set<int> &view_members,
-                                                  bool has_fish, bool has_inverts) {
+                                                  const IdSet &view_members, bool has_fish,
+                                                  bool has_inverts) {
   std::vector<SpeciesListEntry> list;
   list.reserve(fish.species.size());
   FamilyCache family_of(fish);

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "data/id-set.h"
 
 struct SpeciesEntry;
 struct FamilyEntry;
@@ -21,8 +22,8 @@ using ViewRows = std::vector<std::pair<int, std::string>>;
 // Every species the survey type admits, in species-id order: fish when the
 // type has fish, invertebrates only when it has them and the view names them.
 std::vector<SpeciesListEntry> build_unlisted_list(const RegionFishInfo &fish,
-                                                  const std::set<int> &view_members,
-                                                  bool has_fish, bool has_inverts);
+                                                  const IdSet &view_members, bool has_fish,
+                                                  bool has_inverts);
 // By family common name, then species common name, in the locale's collation.
 void sort_unlisted_list(std::vector<SpeciesListEntry> &list);
 // The view's species in view order under the view's families.

@@ -32,8 +32,8 @@ void row_shading_tags(int species_id, int shading, const char *&opening, const c
 }
 
 RowMarkup compose_row_markup(int species_id, const Glib::ustring &name,
-                             const Glib::ustring &second_name,
-                             const Glib::ustring &spanish_name, int shading) {
+                             const Glib::ustring &second_name, const Glib::ustring &spanish_name,
+                             int shading) {
   const char *opening;
   const char *closing;
   row_shading_tags(species_id, shading, opening, closing);

@@ -22,8 +22,8 @@ Glib::ustring combined_name(const Glib::ustring &name, const Glib::ustring &seco
 void row_shading_tags(int species_id, int shading, const char *&opening, const char *&closing);
 
 RowMarkup compose_row_markup(int species_id, const Glib::ustring &name,
-                             const Glib::ustring &second_name,
-                             const Glib::ustring &spanish_name, int shading);
+                             const Glib::ustring &second_name, const Glib::ustring &spanish_name,
+                             int shading);
 
 // What a markup text shows on screen: tags dropped, "&amp;" read as "&".
 std::string markup_visible_text(const std::string &markup);

@@ -140,8 +140,8 @@ bool SpeciesSearch::evaluate_family(SpeciesRows &species, const NameDisplay &dis
   if (search_mode == SEARCH_BY_FAMILY_NAME || search_mode == SEARCH_ALL_SPECIES) {
     bool match = search_mode == SEARCH_ALL_SPECIES;
     if (!match) {
-      match = markup_matches_terms(species.family_markup(family_name_column(display)),
-                                   search_terms);
+      match =
+          markup_matches_terms(species.family_markup(family_name_column(display)), search_terms);
       if (!match && display.show_spanish_name) {
         match = markup_matches_terms(species.family_markup(NameColumn::SPANISH), search_terms);
       }

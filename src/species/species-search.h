@@ -1,10 +1,10 @@
 #pragma once
 
+#include <glibmm/ustring.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <glibmm/ustring.h>
 
 constexpr int SEARCH_BY_COMMON_NAME = 1;
 constexpr int SEARCH_BY_SCIENTIFIC_NAME = 2;

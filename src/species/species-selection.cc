@@ -42,15 +42,15 @@ void SurveyWindow::add_species_to_store(const Glib::RefPtr<Gtk::TreeStore> &stor
   SpeciesTreeColumns &c = species_columns;
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
     const FamilyEntry &f = *entries[run->first].family;
-    const Gtk::TreeModel::iterator family = c.insert_row(
-        store, nullptr, place, -1, f.common_name, f.scientific_name, Glib::ustring(), -1,
-        run->listed, 0);
+    const Gtk::TreeModel::iterator family =
+        c.insert_row(store, nullptr, place, -1, f.common_name, f.scientific_name, Glib::ustring(),
+                     -1, run->listed, 0);
     for (size_t i = run->first; i < run->end; ++i) {
       const SpeciesEntry &s = *entries[i].species;
       const auto mark = survey.species_abundance.find(s.id);
       const int code = mark == survey.species_abundance.end() ? 0 : mark->second;
-      c.insert_row(store, &family, -1, s.id, s.common_name, s.scientific_name, s.spanish_name,
-                   code, entries[i].is_listed, s.rare_indicator);
+      c.insert_row(store, &family, -1, s.id, s.common_name, s.scientific_name, s.spanish_name, code,
+                   entries[i].is_listed, s.rare_indicator);
     }
   }
 }
@@ -137,8 +137,7 @@ bool SurveyWindow::marked_listed_filter(const Gtk::TreeModel::const_iterator &ro
                     nullptr);
 }
 
-bool SurveyWindow::marked_unlisted_filter(const Gtk::TreeModel::const_iterator &row,
-                                          int *counter) {
+bool SurveyWindow::marked_unlisted_filter(const Gtk::TreeModel::const_iterator &row, int *counter) {
   return marked_row(row->get_model_gobject(), const_cast<GtkTreeIter *>(row->gobj()), false,
                     counter);
 }

@@ -51,8 +51,8 @@ SpeciesTreeColumns::SpeciesTreeColumns(SurveyWindow *owner) : window(owner) {
 
 SpeciesTreeColumns::~SpeciesTreeColumns() = default;
 
-void SpeciesTreeColumns::fill_row(const Gtk::TreeModel::Row &row, int id,
-                                  const Glib::ustring &name, const Glib::ustring &second_name,
+void SpeciesTreeColumns::fill_row(const Gtk::TreeModel::Row &row, int id, const Glib::ustring &name,
+                                  const Glib::ustring &second_name,
                                   const Glib::ustring &spanish_name, int code, bool listed,
                                   int shading) {
   const RowMarkup markup = compose_row_markup(id, name, second_name, spanish_name, shading);
@@ -63,16 +63,16 @@ void SpeciesTreeColumns::fill_row(const Gtk::TreeModel::Row &row, int id,
   put(&values[3], markup.both_names);
   put(&values[4], markup.spanish_name);
   put(&values[5], listed);
-  int columns[6] = {species_id.index(),           common_name_markup.index(),
-                    scientific_name_markup.index(), both_names_markup.index(),
-                    spanish_name_markup.index(),  is_listed.index()};
+  int columns[6] = {
+      species_id.index(),        common_name_markup.index(),  scientific_name_markup.index(),
+      both_names_markup.index(), spanish_name_markup.index(), is_listed.index()};
   set_columns(row, columns, values, 6);
   set_abundance(row, code);
 }
 
 Gtk::TreeModel::iterator SpeciesTreeColumns::insert_row(
-    const Glib::RefPtr<Gtk::TreeStore> &store, const Gtk::TreeModel::iterator *parent,
-    int position, int id, const Glib::ustring &name, const Glib::ustring &second_name,
+    const Glib::RefPtr<Gtk::TreeStore> &store, const Gtk::TreeModel::iterator *parent, int position,
+    int id, const Glib::ustring &name, const Glib::ustring &second_name,
     const Glib::ustring &spanish_name, int code, bool listed, int shading) {
   const RowMarkup markup = compose_row_markup(id, name, second_name, spanish_name, shading);
   const Glib::ustring &label = label_for(code);
@@ -85,14 +85,17 @@ Gtk::TreeModel::iterator SpeciesTreeColumns::insert_row(
   put(&values[5], code);
   put(&values[6], label);
   put(&values[7], listed);
-  int columns[8] = {species_id.index(),          common_name_markup.index(),
-                    scientific_name_markup.index(), both_names_markup.index(),
-                    spanish_name_markup.index(), abundance.index(),
-                    abundance_label.index(),     is_listed.index()};
+  int columns[8] = {species_id.index(),
+                    common_name_markup.index(),
+                    scientific_name_markup.index(),
+                    both_names_markup.index(),
+                    spanish_name_markup.index(),
+                    abundance.index(),
+                    abundance_label.index(),
+                    is_listed.index()};
   GtkTreeIter iter;
   gtk_tree_store_insert_with_valuesv(store->gobj(), &iter,
-                                     parent ? const_cast<GtkTreeIter *>(parent->gobj())
-                                            : nullptr,
+                                     parent ? const_cast<GtkTreeIter *>(parent->gobj()) : nullptr,
                                      position, columns, values, 8);
   for (GValue &v : values) g_value_unset(&v);
   print_abundance(id, code, label);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include <gtkmm.h>
+
+#include <vector>
 
 class SurveyWindow;
 struct AbundanceChoice;
@@ -14,7 +14,7 @@ Glib::RefPtr<Gtk::TreeStore> create_species_store(const Gtk::TreeModel::ColumnRe
 
 // Column record shared by every species tree of a window.
 class SpeciesTreeColumns : public Gtk::TreeModel::ColumnRecord {
-public:
+ public:
   explicit SpeciesTreeColumns(SurveyWindow *owner);
   ~SpeciesTreeColumns() override;
 
@@ -48,6 +48,6 @@ public:
   SurveyWindow *window;
   Glib::ustring empty_label;
 
-private:
+ private:
   void print_abundance(int id, int code, const Glib::ustring &label) const;
 };

@@ -7,16 +7,14 @@ void SpeciesTreeView::prepare(SurveyWindow *window, Gtk::TreeView *view) {
   selection = tree->get_selection();
   id_column.set_title("ID");
   id_column.pack_start(id_renderer, true);
-  id_column.set_cell_data_func(id_renderer,
-                               sigc::mem_fun(*window, &SurveyWindow::render_id_cell));
+  id_column.set_cell_data_func(id_renderer, sigc::mem_fun(*window, &SurveyWindow::render_id_cell));
   name_column.pack_start(name_renderer, true);
 }
 
-void SpeciesTreeView::connect_popup(SurveyWindow *window, const char *tree_name,
-                                    bool wide_debug) {
+void SpeciesTreeView::connect_popup(SurveyWindow *window, const char *tree_name, bool wide_debug) {
   tree->signal_button_press_event().connect(
-      sigc::bind(sigc::mem_fun(*window, &SurveyWindow::on_species_button_press), tree,
-                 tree_name, wide_debug),
+      sigc::bind(sigc::mem_fun(*window, &SurveyWindow::on_species_button_press), tree, tree_name,
+                 wide_debug),
       false);
   tree->signal_key_press_event().connect(
       sigc::bind(sigc::mem_fun(*window, &SurveyWindow::on_species_key_press), tree), false);
@@ -33,8 +31,8 @@ void SpeciesTreeView::filter_by(const Glib::RefPtr<Gtk::TreeStore> &source,
 
 Glib::RefPtr<Gtk::TreeModelFilter> SpeciesTreeView::refilter() {
   // Of plain toolkit type, for the same reason as the stores.
-  auto filter = Glib::wrap(GTK_TREE_MODEL_FILTER(
-      gtk_tree_model_filter_new(GTK_TREE_MODEL(store->gobj()), nullptr)));
+  auto filter = Glib::wrap(
+      GTK_TREE_MODEL_FILTER(gtk_tree_model_filter_new(GTK_TREE_MODEL(store->gobj()), nullptr)));
   gtk_tree_model_filter_set_visible_func(filter->gobj(), rule, rule_data, nullptr);
   tree->set_model(filter);
   return filter;
@@ -45,8 +43,7 @@ void SpeciesTreeView::detach() { tree->unset_model(); }
 namespace {
 
 Gtk::TreeViewColumn *text_column(const Glib::ustring &title,
-                                 const Gtk::TreeModelColumn<Glib::ustring> &column,
-                                 bool markup) {
+                                 const Gtk::TreeModelColumn<Glib::ustring> &column, bool markup) {
   auto *view_column = Gtk::make_managed<Gtk::TreeViewColumn>(title);
   auto *renderer = Gtk::make_managed<Gtk::CellRendererText>();
   renderer->property_editable() = false;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include <gtkmm.h>
+
+#include <vector>
 
 class SurveyWindow;
 

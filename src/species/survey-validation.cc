@@ -1,9 +1,9 @@
 #include "species/survey-validation.h"
 
+#include <glibmm/markup.h>
+
 #include <climits>
 #include <cstdlib>
-
-#include <glibmm/markup.h>
 
 #include "app/debug.h"
 #include "species/species-markup.h"

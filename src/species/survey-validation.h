@@ -1,11 +1,11 @@
 #pragma once
 
+#include <glibmm/ustring.h>
+
 #include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
-
-#include <glibmm/ustring.h>
 
 extern const char *const red_open;
 extern const char *const red_close;
@@ -24,16 +24,16 @@ int leading_integer(const std::string &text);
 
 // Everything the confirmation page reads from the other pages, as plain values.
 struct ValidationValues {
-  std::string member_id;   // trimmed
-  std::string last_name;   // trimmed
-  std::string survey_type; // label; empty when none
+  std::string member_id;              // trimmed
+  std::string last_name;              // trimmed
+  std::string survey_type;            // label; empty when none
   int year = 0, month = 0, mday = 0;  // 0: not chosen
   std::string dive_start;
-  std::string zone_code;   // trimmed
+  std::string zone_code;  // trimmed
   std::string zone_name;
   std::string surface_temp, bottom_temp;  // trimmed
-  std::string temp_units;  // label
-  std::string bottom_time; // trimmed
+  std::string temp_units;                 // label
+  std::string bottom_time;                // trimmed
   bool bottom_time_confirmed = false;
   std::string visibility, current, habitat;
   std::string avg_depth, max_depth;  // labels
@@ -46,15 +46,14 @@ struct ValidationValues {
 // One line of the page: whether its caption is red and what its value label shows.
 struct ItemVerdict {
   bool marked = false;
-  Glib::ustring value;      // markup unless plain is set
+  Glib::ustring value;  // markup unless plain is set
   bool plain = false;
 };
 
 struct SurveyVerdict {
   bool valid = false;
-  ItemVerdict member_id, last_name, survey_type, survey_date, dive_start, zone_code,
-      surface_temp, bottom_temp, bottom_time, visibility, avg_depth, max_depth, current,
-      habitat, total_species;
+  ItemVerdict member_id, last_name, survey_type, survey_date, dive_start, zone_code, surface_temp,
+      bottom_temp, bottom_time, visibility, avg_depth, max_depth, current, habitat, total_species;
   Glib::ustring zone_name;  // markup
   bool confirm_visible = false;
   std::optional<Glib::ustring> confirm_label;  // unset: leave the check button's label

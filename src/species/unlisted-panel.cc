@@ -21,10 +21,14 @@ Glib::ustring text_column(GtkTreeModel *model, GtkTreeIter *row, int column) {
 
 int markup_column(const SpeciesTreeColumns &c, NameColumn column) {
   switch (column) {
-    case NameColumn::SCIENTIFIC: return c.scientific_name_markup.index();
-    case NameColumn::BOTH: return c.both_names_markup.index();
-    case NameColumn::SPANISH: return c.spanish_name_markup.index();
-    default: return c.common_name_markup.index();
+    case NameColumn::SCIENTIFIC:
+      return c.scientific_name_markup.index();
+    case NameColumn::BOTH:
+      return c.both_names_markup.index();
+    case NameColumn::SPANISH:
+      return c.spanish_name_markup.index();
+    default:
+      return c.common_name_markup.index();
   }
 }
 

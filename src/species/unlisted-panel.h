@@ -8,7 +8,7 @@ class DropDownBox;
 
 // "Unlisted Species": search for species the active view does not list.
 class UnlistedPanel : public SurveyPage {
-public:
+ public:
   UnlistedPanel(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Builder> &builder);
 
   void setup_page(const Glib::RefPtr<Gtk::Builder> &builder, SurveyWindow *window) override;
@@ -44,7 +44,7 @@ public:
   // search_terms, search_mode, found_count and match_cache of the last search.
   SpeciesSearch search;
 
-private:
+ private:
   void refilter_found();
   void show_found_headings();
   bool search_row(GtkTreeModel *model, GtkTreeIter *row);

@@ -152,6 +152,14 @@ bool SurveyWindow::build_menus() {
   return true;
 }
 
+bool SurveyWindow::on_key_press_event(GdkEventKey *event) {
+  // A text field keeps its own editing keys: the hidden Edit actions would
+  // otherwise take Ctrl+X, Ctrl+C and Ctrl+V away from it.
+  if (dynamic_cast<Gtk::Editable *>(get_focus()) && gtk_window_propagate_key_event(gobj(), event))
+    return true;
+  return Gtk::Window::on_key_press_event(event);
+}
+
 void SurveyWindow::on_unimplemented_action(const Glib::ustring &action_name) {
   printf("unimplemented menu action %s\n", action_name.c_str());
 }

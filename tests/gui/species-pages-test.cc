@@ -1,5 +1,7 @@
 // The species pages and the confirmation page on a real window over a small
 // data set, driven through their widgets, the abundance popup and the keys.
+#include <gtest/gtest.h>
+#include <gtkmm.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -8,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-#include <gtkmm.h>
-
+#include "../support/recorded-reports.h"
 #include "app/my-app.h"
 #include "species/confirm-panel.h"
 #include "species/listed-panel.h"
@@ -20,7 +20,6 @@
 #include "ui/survey-panel1.h"
 #include "ui/survey-panel2.h"
 #include "ui/survey-window.h"
-#include "../support/recorded-reports.h"
 
 namespace {
 
@@ -31,8 +30,8 @@ class GtkEnvironment : public testing::Environment {
     app = Gtk::Application::create("org.marola.species_pages_test", Gio::APPLICATION_NON_UNIQUE);
     gtk_init(nullptr, nullptr);
     const char *fixtures = g_getenv("MAROLA_FIXTURES");
-    data = std::make_unique<MyApp>(app, std::string(fixtures ? fixtures : "tests/fixtures") +
-                                            "/species-data-set/");
+    data = std::make_unique<MyApp>(
+        app, std::string(fixtures ? fixtures : "tests/fixtures") + "/species-data-set/");
   }
   Glib::RefPtr<Gtk::Application> app;
   std::unique_ptr<MyApp> data;
@@ -260,9 +259,8 @@ TEST_F(SpeciesPages, ListedTreeFollowsTheViewOrderAndItsFamilies) {
       {20, "Green spiny lobster", "None"},
   };
   EXPECT_EQ(rows(window->listed_store), expected);
-  EXPECT_EQ(titles(listed_tree()),
-            (std::vector<std::string>{"ID", "Common + Scientific Names",
-                                      "Number seen (click to change)"}));
+  EXPECT_EQ(titles(listed_tree()), (std::vector<std::string>{"ID", "Common + Scientific Names",
+                                                             "Number seen (click to change)"}));
   EXPECT_TRUE(window->listed_page->spanish_enable->get_visible());
   const Glib::ustring text = window->listed_page->listed_instructions->get_label();
   EXPECT_NE(text.find("NOT-GC: NOT found in the Gulf of California"), std::string::npos);
@@ -278,9 +276,8 @@ TEST_F(SpeciesPages, ListedTreeFollowsTheViewOrderAndItsFamilies) {
 TEST_F(SpeciesPages, UnlistedStoreIsSortedByFamilyThenSpeciesName) {
   choose_location("Galapagos", 20);
   // Two families share "Surgeonfishes": rows follow the runs of each family.
-  EXPECT_EQ(ids(window->unlisted_store),
-            (std::vector<int>{-1, 20, -1, 21, -1, 9, 15, -1, 11, -1, 3, -1, 13, -1, 2, -1, 12345,
-                              5, 7}));
+  EXPECT_EQ(ids(window->unlisted_store), (std::vector<int>{-1, 20, -1, 21, -1, 9, 15, -1, 11, -1, 3,
+                                                           -1, 13, -1, 2, -1, 12345, 5, 7}));
   bool listed_flags_ok = true;
   window->unlisted_store->foreach_iter([&](const Gtk::TreeModel::iterator &it) {
     const int id = (*it)[columns().species_id];
@@ -290,6 +287,41 @@ TEST_F(SpeciesPages, UnlistedStoreIsSortedByFamilyThenSpeciesName) {
     return false;
   });
   EXPECT_TRUE(listed_flags_ok);
+}
+
+TEST_F(SpeciesPages, RebuildOpensExactlyTheFamiliesWithMarks) {
+  choose_location("Galapagos", 20);
+  window->abundance_target_species = 5;
+  window->abun_menu(2);
+  window->location_page->survey_subtype_box->select_id(21);
+  settle();
+  Gtk::TreeView *tree = listed_tree();
+  const std::vector<int> top = ids(window->listed_store);
+  std::vector<bool> open;
+  for (const auto &row : window->listed_store->children()) {
+    open.push_back(tree->row_expanded(window->listed_store->get_path(row)));
+  }
+  EXPECT_EQ(open, (std::vector<bool>{false, true, false}));  // only the wrasses
+  for (const Shown &s : rows(window->listed_store)) {
+    if (s.id == 5) {
+      EXPECT_EQ(s.label, "Few (2-10)");  // the mark survives the new survey type
+    }
+  }
+}
+
+TEST_F(SpeciesPages, StoredViewIsTakenOnlyFromTheSurveysSubregion) {
+  choose_location("Galapagos", 20);
+  ListedPanel *listed = window->listed_page;
+  ASSERT_EQ(window->survey.active_view_id, 1);
+  for (int view : {3, -1, 99}) {
+    listed->select_view(view);
+    settle();
+    EXPECT_EQ(window->survey.active_view_id, 1) << view;
+  }
+  listed->select_view(2);
+  settle();
+  EXPECT_EQ(window->survey.active_view_id, 2);
+  EXPECT_EQ(listed->species_view->active_label(), "Surgeons only");
 }
 
 TEST_F(SpeciesPages, InstructionsFollowTheRegionsCodes) {
@@ -431,9 +463,8 @@ TEST_F(SpeciesPages, SelectedTreeShowsMarkedUnlistedSpeciesOnly) {
   mark(found_tree(), 9, "Single (1)");
   EXPECT_TRUE(page->selected_species_box->get_visible());
   EXPECT_EQ(ids(page->selected_filter), (std::vector<int>{-1, 9}));
-  EXPECT_EQ(titles(selected_tree()),
-            (std::vector<std::string>{"ID", "Common + Scientific Names",
-                                      "Number seen (click to change)"}));
+  EXPECT_EQ(titles(selected_tree()), (std::vector<std::string>{"ID", "Common + Scientific Names",
+                                                               "Number seen (click to change)"}));
   // A listed species, even marked, stays on the listed page.
   mark(found_tree(), 15, "Few (2-10)");
   EXPECT_EQ(ids(page->selected_filter), (std::vector<int>{-1, 9}));
@@ -571,9 +602,9 @@ TEST_F(SpeciesPages, NameDisplaySwitchesRetitleEveryTree) {
                                       "Number seen (click to change)"}));
   EXPECT_EQ(titles(listed_tree())[2], "Spanish Name");
   window->confirm_page->validate_survey();
-  EXPECT_EQ(titles(window->confirm_page->conf_listed_tree.tree),
-            (std::vector<std::string>{"ID", "Common + Scientific Names", "Spanish Name",
-                                      "Number seen"}));
+  EXPECT_EQ(
+      titles(window->confirm_page->conf_listed_tree.tree),
+      (std::vector<std::string>{"ID", "Common + Scientific Names", "Spanish Name", "Number seen"}));
 }
 
 TEST_F(SpeciesPages, IdColumnShowsFourDigitsAndFamilies) {
@@ -642,7 +673,8 @@ TEST_F(Confirmation, ACompleteSurveyIsValidAndCanBeSent) {
   settle();
   ConfirmPanel *page = window->confirm_page;
   EXPECT_TRUE(window->survey.is_valid);
-  EXPECT_EQ(page->confirm_instructions->get_text(), "Please check that all information is correct.");
+  EXPECT_EQ(page->confirm_instructions->get_text(),
+            "Please check that all information is correct.");
   EXPECT_EQ(page->member_id.value->get_text(), "4711");
   EXPECT_EQ(page->survey_type.value->get_text(), "Fish and Invertebrates");
   EXPECT_EQ(page->zone_code.value->get_text(), "50010001");
@@ -733,29 +765,34 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ZoneEmpty",
                     [](SurveyWindow &w, int) { w.location_page->zonecode_entry->set_text(""); },
                     &ConfirmPanel::zone_code, "Required"},
-        FailureCase{"ZoneSevenDigits",
-                    [](SurveyWindow &w, int) { w.location_page->zonecode_entry->set_text("5001000"); },
-                    &ConfirmPanel::zone_code, "5001000   Incomplete zone"},
-        FailureCase{"ZoneWithoutName",
-                    [](SurveyWindow &w, int) { w.location_page->zonecode_entry->set_text("50019999"); },
-                    &ConfirmPanel::zone_code, "50019999"},
-        FailureCase{"SurfaceTemperature",
-                    [](SurveyWindow &w, int) { w.conditions_page->surface_temp_entry->set_text("20"); },
-                    &ConfirmPanel::surface_temp,
-                    "20F      Temperature must be between 36F and 95F"},
+        FailureCase{
+            "ZoneSevenDigits",
+            [](SurveyWindow &w, int) { w.location_page->zonecode_entry->set_text("5001000"); },
+            &ConfirmPanel::zone_code, "5001000   Incomplete zone"},
+        FailureCase{
+            "ZoneWithoutName",
+            [](SurveyWindow &w, int) { w.location_page->zonecode_entry->set_text("50019999"); },
+            &ConfirmPanel::zone_code, "50019999"},
+        FailureCase{
+            "SurfaceTemperature",
+            [](SurveyWindow &w, int) { w.conditions_page->surface_temp_entry->set_text("20"); },
+            &ConfirmPanel::surface_temp, "20F      Temperature must be between 36F and 95F"},
         FailureCase{"BottomTemperatureCelsius",
                     [](SurveyWindow &w, int) {
                       w.conditions_page->temp_units_box->select_label("Celsius");
                       w.conditions_page->surface_temp_entry->set_text("20");
                       w.conditions_page->bottom_temp_entry->set_text("72.5");
                     },
-                    &ConfirmPanel::bottom_temp, "72.5C      Temperature must be between 2C and 35C"},
-        FailureCase{"BottomTimeEmpty",
-                    [](SurveyWindow &w, int) { w.conditions_page->bottom_time_entry->set_text(""); },
-                    &ConfirmPanel::bottom_time, "Required"},
-        FailureCase{"BottomTimeUnusual",
-                    [](SurveyWindow &w, int) { w.conditions_page->bottom_time_entry->set_text("200"); },
-                    &ConfirmPanel::bottom_time, "200 minutes"},
+                    &ConfirmPanel::bottom_temp,
+                    "72.5C      Temperature must be between 2C and 35C"},
+        FailureCase{
+            "BottomTimeEmpty",
+            [](SurveyWindow &w, int) { w.conditions_page->bottom_time_entry->set_text(""); },
+            &ConfirmPanel::bottom_time, "Required"},
+        FailureCase{
+            "BottomTimeUnusual",
+            [](SurveyWindow &w, int) { w.conditions_page->bottom_time_entry->set_text("200"); },
+            &ConfirmPanel::bottom_time, "200 minutes"},
         FailureCase{"Visibility",
                     [](SurveyWindow &w, int) { w.conditions_page->visibility_box->unset_active(); },
                     &ConfirmPanel::visibility, "Required"},
@@ -843,9 +880,9 @@ TEST_F(Confirmation, SpeciesOnlyTypeLeavesConditionsOptional) {
   window->location_page->survey_subtype_box->select_id(22);
   settle();
   SurveyPanel2 *conditions = window->conditions_page;
-  for (DropDownBox *box : {conditions->visibility_box, conditions->avg_depth_box,
-                           conditions->max_depth_box, conditions->current_box,
-                           conditions->habitat_box}) {
+  for (DropDownBox *box :
+       {conditions->visibility_box, conditions->avg_depth_box, conditions->max_depth_box,
+        conditions->current_box, conditions->habitat_box}) {
     box->unset_active();
   }
   validate();

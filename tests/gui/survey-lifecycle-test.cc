@@ -1,15 +1,17 @@
 // A survey's life in the real window: saved, listed on the start page,
 // reopened, changed, marked ready and back, deleted; bad files refused;
 // windows replaced by new ones.  Every dialog is answered by its buttons.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "app/report.h"
 #include "app/status.h"
@@ -140,14 +142,70 @@ protected:
     flush_events();
     ASSERT_TRUE(start.survey_tree_view->get_window()) << "the list is not on screen";
     put_cursor_on(start.survey_tree_view, start.survey_columns.label.index(), label);
+    press_key(w, GDK_KEY_Return);
+  }
+
+  static void press_key(SurveyWindow &w, guint keyval) {
+    Gtk::TreeView &tree = *w.start_page->survey_tree_view;
     GdkEvent *event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(start.survey_tree_view->get_window()->gobj()));
-    event->key.keyval = GDK_KEY_Return;
+    event->key.window = GDK_WINDOW(g_object_ref(tree.get_window()->gobj()));
+    event->key.keyval = keyval;
     gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(
                                     gdk_display_get_default())));
-    gtk_widget_event(GTK_WIDGET(start.survey_tree_view->gobj()), event);
+    gtk_widget_event(GTK_WIDGET(tree.gobj()), event);
     gdk_event_free(event);
     flush_events();
+  }
+
+  // Presses a mouse button on the start page row with this label, in the
+  // list's drawing window or, for `elsewhere`, in the tree view's own one.
+  static void click_row(SurveyWindow &w, const std::string &label, guint button,
+                        bool elsewhere = false) {
+    StartPanel &start = *w.start_page;
+    Gtk::TreeView &tree = *start.survey_tree_view;
+    w.go_to_page(start.page_number);
+    flush_events();
+    Gtk::TreeIter row = find_label(tree.get_model()->children(), start.survey_columns.label, label);
+    ASSERT_TRUE(row) << "no row " << label;
+    Gtk::TreeModel::Path path = tree.get_model()->get_path(row);
+    Gtk::TreeModel::Path parent = path;
+    if (parent.up() && !parent.empty()) tree.expand_to_path(parent);
+    flush_events();
+    Gdk::Rectangle cell;
+    tree.get_cell_area(path, *tree.get_column(0), cell);
+    GdkWindow *target = elsewhere ? tree.get_window()->gobj() : tree.get_bin_window()->gobj();
+    GdkEvent *event = gdk_event_new(GDK_BUTTON_PRESS);
+    event->button.window = GDK_WINDOW(g_object_ref(target));
+    event->button.button = button;
+    event->button.x = cell.get_x() + cell.get_width() / 2;
+    event->button.y = cell.get_y() + cell.get_height() / 2;
+    gdk_event_set_device(
+        event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(GTK_WIDGET(tree.gobj()), event);
+    gdk_event_free(event);
+    flush_events();
+  }
+
+  static Gtk::TreeIter find_label(const Gtk::TreeNodeChildren &rows,
+                                  const Gtk::TreeModelColumn<Glib::ustring> &column,
+                                  const std::string &label) {
+    for (const Gtk::TreeRow &row : rows) {
+      if (row[column] == label) return row;
+      if (Gtk::TreeIter found = find_label(row.children(), column, label)) return found;
+    }
+    return Gtk::TreeIter();
+  }
+
+  // A saved survey whose list label tells it apart by its day of July.
+  void write_survey(MyApp::WhichDir which, const std::string &name, int mday) {
+    std::string text = survey_text("123");
+    const std::string day = "<mday>04</mday>";
+    text.replace(text.find(day), day.size(), format_message("<mday>%02d</mday>", mday));
+    write_file(folder(which) + "/" + name, text);
+  }
+
+  static std::string day_label(int mday) {
+    return format_message("Fish - 2018-07-%02d at d9 - Lovers Point", mday);
   }
 
   static std::vector<std::string> start_rows(SurveyWindow &w) {
@@ -602,4 +660,370 @@ TEST_F(SurveyLifecycle, PreviewLabelDescribesTheChosenFile) {
   chooser.hide();
 }
 
+TEST_F(SurveyLifecycle, NextOnTheStartPageOpensTheChosenSurveyOrMovesOn) {
+  fill_in(*window);
+  ASSERT_EQ(window->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+  window->go_to_page(window->start_page->page_number);
+  flush_events();
+  {
+    DialogAnswerer no_dialogs;
+    put_cursor_on(window->start_page->survey_tree_view,
+                  window->start_page->survey_columns.label.index(), "In Progress");
+    click(window->next_button); // a heading is no survey: on to the next page
+  }
+  EXPECT_EQ(window->current_page(), window->member_page->page_number);
+
+  choose_row(*window, start_rows(*window)[1].substr(2));
+  click(window->next_button);
+  SurveyWindow *opened = shown_window(window.get());
+  ASSERT_NE(opened, nullptr);
+  EXPECT_FALSE(window->get_visible());
+  EXPECT_EQ(opened->survey.file_path, window->survey.file_path);
+  EXPECT_EQ(opened->current_page(), opened->confirm_page->page_number);
+}
+
 } // namespace
+
+namespace {
+
+struct Buttons {
+  std::string edit_label;
+  bool edit;
+  std::string mark_label;
+  bool mark;
+  bool mark_shown;
+  bool upload;
+  bool remove;
+};
+
+Buttons buttons_of(const StartPanel &start) {
+  return {start.edit_view_button->get_label(), start.edit_view_button->get_sensitive(),
+          start.mark_button->get_label(),      start.mark_button->get_sensitive(),
+          start.mark_button->get_visible(),    start.upload_button->get_sensitive(),
+          start.delete_button->get_sensitive()};
+}
+
+void expect_buttons(const StartPanel &start, const Buttons &want) {
+  const Buttons now = buttons_of(start);
+  EXPECT_EQ(now.edit_label, want.edit_label);
+  EXPECT_EQ(now.edit, want.edit);
+  EXPECT_EQ(now.mark_label, want.mark_label);
+  EXPECT_EQ(now.mark, want.mark);
+  EXPECT_EQ(now.mark_shown, want.mark_shown);
+  EXPECT_EQ(now.upload, want.upload);
+  EXPECT_EQ(now.remove, want.remove);
+  EXPECT_TRUE(start.updates_button->get_sensitive());
+  EXPECT_TRUE(start.new_survey_button->get_sensitive());
+  EXPECT_TRUE(start.upload_all_button->get_sensitive());
+}
+
+const Buttons NO_ROW{"Edit", false, "Mark For Upload", false, false, false, false};
+
+TEST_F(SurveyLifecycle, StartPageButtonsFollowTheKindOfRowChosen) {
+  write_survey(MyApp::IN_PROGRESS, "a.MAROLA-Survey", 1);
+  write_survey(MyApp::READY_TO_UPLOAD, "b.MAROLA-Survey", 2);
+  write_survey(MyApp::UPLOADED, "c.MAROLA-Survey", 3);
+  window->start_page->refresh_survey_list();
+  struct Case {
+    std::string row;
+    Buttons buttons;
+  };
+  const Case cases[] = {
+      {day_label(2), {"Edit", true, "Un-Mark For Upload", true, true, true, true}},
+      {"Uploaded", NO_ROW},
+      {day_label(3), {"View", true, "Mark For Upload", false, false, false, true}},
+      {day_label(1), {"Edit", true, "Mark For Upload", true, false, false, true}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.row);
+    // A right click chooses without folding.
+    click_row(*window, c.row, 3);
+    expect_buttons(*window->start_page, c.buttons);
+  }
+}
+
+// A fish and an invertebrate survey of one dive share a name: taking one
+// back from "Ready To Upload" must not replace the other.
+TEST_F(SurveyLifecycle, UnMarkingBesideASurveyOfTheSameNameKeepsBoth) {
+  write_survey(MyApp::IN_PROGRESS, "x.MAROLA-Survey", 1);
+  write_survey(MyApp::READY_TO_UPLOAD, "x.MAROLA-Survey", 2);
+  const std::string theirs = read_file(folder(MyApp::IN_PROGRESS) + "/x.MAROLA-Survey");
+  std::unique_ptr<SurveyWindow> w = make_window();
+  ASSERT_EQ(w->load_survey(folder(MyApp::READY_TO_UPLOAD) + "/x.MAROLA-Survey"), STATUS_OK);
+  w->show();
+  choose_row(*w, day_label(2));
+  click(w->start_page->mark_button);
+  EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)),
+            (std::vector<std::string>{"x-1.MAROLA-Survey", "x.MAROLA-Survey"}));
+  EXPECT_EQ(read_file(folder(MyApp::IN_PROGRESS) + "/x.MAROLA-Survey"), theirs);
+  EXPECT_EQ(w->survey.file_path, folder(MyApp::IN_PROGRESS) + "/x-1.MAROLA-Survey");
+  // Saving it later leaves the other survey alone too.
+  w->conditions_page->surface_temp_entry->set_text("18");
+  EXPECT_EQ(w->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+  EXPECT_EQ(read_file(folder(MyApp::IN_PROGRESS) + "/x.MAROLA-Survey"), theirs);
+}
+
+TEST_F(SurveyLifecycle, HeadingsFoldOnALeftClickAndArrowKeysOnlyMoveTheCursor) {
+  write_survey(MyApp::IN_PROGRESS, "a.MAROLA-Survey", 1);
+  window->start_page->refresh_survey_list();
+  StartPanel &start = *window->start_page;
+  const int label = start.survey_columns.label.index();
+  const Buttons in_progress{"Edit", true, "Mark For Upload", true, false, false, true};
+
+  click_row(*window, day_label(1), 1);
+  expect_buttons(start, in_progress);
+  EXPECT_EQ(start.selected_survey_path(), folder(MyApp::IN_PROGRESS) + "/a.MAROLA-Survey");
+
+  // Arrow keys are the tree view's own: they move the cursor, and the
+  // buttons stay for the survey chosen.
+  for (guint key : {GDK_KEY_Up, GDK_KEY_Down}) {
+    GdkEvent *event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.keyval = key;
+    EXPECT_FALSE(start.on_survey_tree_key_press(&event->key));
+    gdk_event_free(event);
+  }
+  put_cursor_on(start.survey_tree_view, label, "In Progress");
+  EXPECT_EQ(start.selected_survey_path(), "");
+  expect_buttons(start, in_progress);
+
+  click_row(*window, "In Progress", 3);
+  expect_buttons(start, NO_ROW);
+  EXPECT_TRUE(row_expanded(start.survey_tree_view, label, "In Progress"));
+  click_row(*window, "In Progress", 1);
+  EXPECT_FALSE(row_expanded(start.survey_tree_view, label, "In Progress"));
+  click_row(*window, "In Progress", 1);
+  EXPECT_TRUE(row_expanded(start.survey_tree_view, label, "In Progress"));
+
+  StdoutCapture out(0);
+  click_row(*window, day_label(1), 1, true);
+  EXPECT_TRUE(contains(out.text(), "hmm, survey click in some other window? ")) << out.text();
+  expect_buttons(start, NO_ROW);
+}
+
+// Each way of leaving a changed survey asks first, naming what would happen.
+TEST_F(SurveyLifecycle, TheUnsavedQuestionNamesWhatTheUserIsAboutToDo) {
+  write_survey(MyApp::IN_PROGRESS, "a.MAROLA-Survey", 1);
+  struct Case {
+    const char *reason;
+    std::function<void(SurveyWindow &)> act;
+  };
+  const Case cases[] = {
+      {"closing it to open a different survey",
+       [](SurveyWindow &w) { w.actions.at("FileOpen")->activate(); }},
+      {"closing it to start a new survey",
+       [](SurveyWindow &w) { w.actions.at("FileNew")->activate(); }},
+      {"closing this survey", [](SurveyWindow &w) { w.actions.at("FileClose")->activate(); }},
+      {"exiting this program", [](SurveyWindow &w) { w.actions.at("FileQuit")->activate(); }},
+      {"closing this survey", [](SurveyWindow &w) { w.close(); }},
+      {"checking for updates", [](SurveyWindow &w) { click(w.start_page->updates_button); }},
+      {"closing it to open the selected survey",
+       [](SurveyWindow &w) {
+         choose_row(w, day_label(1));
+         click(w.start_page->edit_view_button);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::unique_ptr<SurveyWindow> w = make_window();
+    w->show();
+    fill_in(*w);
+    DialogAnswerer dialogs;
+    dialogs.answer("gtk-cancel");
+    c.act(*w);
+    flush_events();
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.last().title, "Survey Not Saved Yet!");
+    EXPECT_EQ(dialogs.last().text,
+              std::string("Survey has been changed without being saved!\nSave it before ") +
+                  c.reason +
+                  "?\nClick Save to save and proceed,\nNo to <b>abandon your survey</b>,\nor "
+                  "Cancel to do nothing instead of " +
+                  c.reason + ".");
+    EXPECT_TRUE(w->get_visible());
+    EXPECT_EQ(shown_window(window.get()), w.get());
+  }
+}
+
+TEST_F(SurveyLifecycle, ClosingFromTheTitleBarAsksAndNoAbandonsTheChanges) {
+  fill_in(*window);
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-no");
+  window->close();
+  flush_events();
+  EXPECT_EQ(dialogs.last().title, "Survey Not Saved Yet!");
+  EXPECT_FALSE(window->get_visible());
+  EXPECT_TRUE(names_in(folder(MyApp::IN_PROGRESS)).empty());
+}
+
+TEST_F(SurveyLifecycle, TheSavedDialogSaysWhereAndItsChoicesFollow) {
+  struct Case {
+    const char *choice;
+    const char *then;  // the button answering what the choice opens, if any
+    bool window_stays;
+  };
+  for (const Case &c : {Case{"OK", nullptr, true}, Case{"Open Saved Survey", "gtk-cancel", true},
+                        Case{"Quit Program", nullptr, false}}) {
+    SCOPED_TRACE(c.choice);
+    std::unique_ptr<SurveyWindow> w = make_window();
+    w->show();
+    fill_in(*w);
+    DialogAnswerer dialogs;
+    dialogs.answer(c.choice);
+    if (c.then) dialogs.answer(c.then);
+    click(w->save_button);
+    ASSERT_EQ(dialogs.seen().size(), c.then ? 2u : 1u);
+    EXPECT_EQ(dialogs.seen()[0].text,
+              "Survey saved to " + w->survey.file_path +
+                  "\n\nTo return to this survey later, select Open Survey under the File menu.");
+    if (c.then) {
+      EXPECT_EQ(dialogs.last().title, "Open saved survey");
+    }
+    EXPECT_EQ(w->get_visible(), c.window_stays);
+    std::filesystem::remove(w->survey.file_path);
+  }
+}
+
+// What the open and delete choosers offer, read while they are on screen.
+struct ChooserView {
+  std::string folder;
+  std::string filter;
+  std::vector<std::string> patterns;
+  std::string preview;
+};
+
+// Selects `path` in the chooser and, once its preview describes it, notes
+// what the chooser shows.
+std::function<bool(GtkDialog *)> choose_file(const std::string &path, ChooserView &view) {
+  return [path, &view](GtkDialog *dialog) {
+    GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
+    // Where it starts, once it knows; choosing the file moves it to the
+    // file's folder.
+    if (view.folder.empty()) {
+      gchar *folder = gtk_file_chooser_get_current_folder(chooser);
+      view.folder = folder ? folder : "";
+      g_free(folder);
+      return false;
+    }
+    gchar *chosen = gtk_file_chooser_get_filename(chooser);
+    const bool selected = chosen && path == chosen;
+    g_free(chosen);
+    if (!selected) {
+      gtk_file_chooser_select_filename(chooser, path.c_str());
+      return false;
+    }
+    GtkWidget *preview = gtk_file_chooser_get_extra_widget(chooser);
+    if (!preview || !gtk_widget_get_visible(preview)) return false;
+    view.preview = gtk_label_get_text(GTK_LABEL(preview));
+    GtkFileFilter *filter = gtk_file_chooser_get_filter(chooser);
+    view.filter = filter ? gtk_file_filter_get_name(filter) : "";
+    if (filter) {
+      GVariant *described = gtk_file_filter_to_gvariant(filter);
+      GVariantIter *rules = nullptr;
+      const gchar *name = nullptr;
+      g_variant_get(described, "(&sa(us))", &name, &rules);
+      guint32 kind = 0;
+      const gchar *pattern = nullptr;
+      while (g_variant_iter_loop(rules, "(u&s)", &kind, &pattern)) view.patterns.push_back(pattern);
+      g_variant_iter_free(rules);
+      g_variant_unref(described);
+    }
+    return true;
+  };
+}
+
+TEST_F(SurveyLifecycle, OpenDialogOpensTheChosenSurveyInANewWindow) {
+  write_survey(MyApp::READY_TO_UPLOAD, "a.MAROLA-Survey", 1);
+  const std::string path = folder(MyApp::READY_TO_UPLOAD) + "/a.MAROLA-Survey";
+  ChooserView view;
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-open", choose_file(path, view));
+  EXPECT_EQ(window->open_survey_dialog(), STATUS_OK);
+  flush_events();
+  ASSERT_EQ(dialogs.seen().size(), 1u);
+  EXPECT_EQ(dialogs.last().title, "Open saved survey");
+  EXPECT_EQ(dialogs.last().buttons, (std::vector<std::string>{"gtk-cancel", "gtk-open"}));
+  EXPECT_EQ(view.folder, folder(MyApp::IN_PROGRESS));
+  EXPECT_EQ(view.filter, "MAROLA survey files");
+  EXPECT_EQ(view.patterns, (std::vector<std::string>{"*.MAROLA-Survey", "*.MAROLA_survey"}));
+  EXPECT_EQ(view.preview, "Member 123 - " + day_label(1));
+  SurveyWindow *opened = shown_window(window.get());
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->survey.file_path, path);
+  EXPECT_FALSE(window->get_visible());
+}
+
+TEST_F(SurveyLifecycle, CancelledChoosersSayWhereTheyLookedAtDebugLevelThree) {
+  struct Case {
+    const char *name;
+    std::function<void(SurveyWindow &)> act;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"open", [](SurveyWindow &w) { w.open_survey_dialog(); },
+       "survey dir is " + folder(MyApp::IN_PROGRESS) + "\nfiledlg for open returned -6\n"},
+      {"delete", [](SurveyWindow &w) { w.delete_survey_dialog(); },
+       "survey dir is " + folder(MyApp::TOP_LEVEL) + "\nfiledlg for delete returned -6\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int level : {3, 0}) {
+      DialogAnswerer dialogs;
+      dialogs.answer("gtk-cancel");
+      StdoutCapture out(level);
+      c.act(*window);
+      std::string text = out.text();
+      // Only the lines of the choosers; folder look-ups print their own.
+      std::string ours;
+      std::istringstream lines(text);
+      for (std::string line; std::getline(lines, line);)
+        if (line.rfind("survey dir", 0) == 0 || line.rfind("filedlg", 0) == 0) ours += line + "\n";
+      EXPECT_EQ(ours, level == 3 ? c.lines : "") << level;
+    }
+  }
+}
+
+TEST_F(SurveyLifecycle, AFailedDeletionSaysWhy) {
+  write_survey(MyApp::IN_PROGRESS, "a.MAROLA-Survey", 1);
+  const std::string path = folder(MyApp::IN_PROGRESS) + "/a.MAROLA-Survey";
+  DialogAnswerer dialogs;
+  // Gone by the time the user says yes: someone else removed it meanwhile.
+  dialogs.answer("gtk-yes", [&path](GtkDialog *) { return std::remove(path.c_str()) == 0; });
+  dialogs.answer("OK");
+  EXPECT_FALSE(window->confirm_and_delete(path));
+  ASSERT_EQ(dialogs.seen().size(), 2u);
+  EXPECT_EQ(dialogs.last().title, "Deletion Failed");
+  EXPECT_EQ(dialogs.last().text, "Failed to delete survey file " + path + ": " +
+                                     std::strerror(ENOENT) + " (" + std::to_string(ENOENT) + ")");
+}
+
+TEST_F(SurveyLifecycle, DeleteDialogAsksWhileTheChooserIsStillOpen) {
+  write_survey(MyApp::IN_PROGRESS, "a.MAROLA-Survey", 1);
+  window->start_page->refresh_survey_list();
+  const std::string path = folder(MyApp::IN_PROGRESS) + "/a.MAROLA-Survey";
+  ChooserView view;
+  bool chooser_on_screen = false;
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-delete", choose_file(path, view));
+  dialogs.answer("gtk-yes", [&chooser_on_screen](GtkDialog *) {
+    for (Gtk::Window *shown : Gtk::Window::list_toplevels())
+      if (dynamic_cast<Gtk::FileChooserDialog *>(shown) && shown->get_visible())
+        chooser_on_screen = true;
+    return true;
+  });
+  window->actions.at("FileDelete")->activate();
+  flush_events();
+  ASSERT_EQ(dialogs.seen().size(), 2u);
+  EXPECT_EQ(dialogs.seen()[0].title, "Delete saved survey");
+  EXPECT_EQ(dialogs.seen()[0].buttons, (std::vector<std::string>{"gtk-cancel", "gtk-delete"}));
+  EXPECT_EQ(view.folder, folder(MyApp::TOP_LEVEL));
+  EXPECT_EQ(view.filter, "MAROLA survey files");
+  EXPECT_EQ(view.patterns, std::vector<std::string>{"*.MAROLA-Survey"});
+  EXPECT_EQ(dialogs.last().title, "Really delete saved survey?");
+  EXPECT_EQ(dialogs.last().text, "Really delete this survey?\n\nMember 123 - " + day_label(1));
+  EXPECT_TRUE(chooser_on_screen);
+  EXPECT_TRUE(names_in(folder(MyApp::IN_PROGRESS)).empty());
+  EXPECT_EQ(start_rows(*window)[0], "In Progress (none)");
+  EXPECT_TRUE(window->get_visible());
+}
+
+}  // namespace

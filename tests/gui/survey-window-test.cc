@@ -315,4 +315,83 @@ TEST_F(SurveyWindowTest, CloseAndQuitHideTheWindow) {
   EXPECT_FALSE(window->get_visible());
 }
 
+TEST_F(SurveyWindowTest, ClosingFromTheTitleBarAsksFirstWhenThereAreChanges) {
+  auto close_from_title_bar = [this] {
+    GdkEvent *event = gdk_event_new(GDK_DELETE);
+    event->any.window = GDK_WINDOW(g_object_ref(window->get_window()->gobj()));
+    bool kept = gtk_widget_event(GTK_WIDGET(window->gobj()), event);
+    gdk_event_free(event);
+    return kept;
+  };
+  {
+    DialogAnswerer no_dialogs;
+    EXPECT_FALSE(close_from_title_bar()); // untouched: closes without a word
+  }
+  choose(location().subregion_box, "California");
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-cancel").answer("gtk-no");
+  EXPECT_TRUE(close_from_title_bar());
+  EXPECT_FALSE(close_from_title_bar());
+  ASSERT_EQ(dialogs.seen().size(), 2u);
+  EXPECT_EQ(dialogs.seen()[0].title, "Survey Not Saved Yet!");
+  EXPECT_NE(dialogs.seen()[0].text.find("Save it before closing this survey?"), std::string::npos);
+}
+
+TEST_F(SurveyWindowTest, CloseAndQuitAskTheSaveQuestionWithTheirOwnReasons) {
+  struct Case {
+    const char *action, *question;
+  };
+  choose(location().subregion_box, "California");
+  for (const Case &c : {Case{"FileClose", "Save it before closing this survey?"},
+                        Case{"FileQuit", "Save it before exiting this program?"}}) {
+    window->show();
+    DialogAnswerer dialogs;
+    dialogs.answer("gtk-cancel").answer("gtk-no");
+    activate(c.action);
+    EXPECT_TRUE(window->get_visible()) << c.action;
+    activate(c.action);
+    EXPECT_FALSE(window->get_visible()) << c.action;
+    ASSERT_EQ(dialogs.seen().size(), 2u) << c.action;
+    EXPECT_NE(dialogs.seen()[0].text.find(c.question), std::string::npos) << c.action;
+  }
+}
+
+TEST_F(SurveyWindowTest, ClipboardKeysInAnEntryEditTheEntryAndOtherKeysReachTheMenus) {
+  window->go_to_page(member().page_number);
+  flush_events();
+  Gtk::Entry *entry = member().member_id_entry;
+  entry->set_text("10482");
+  entry->grab_focus();
+  entry->select_region(0, -1);
+  auto press = [this](guint key, GdkModifierType mods) {
+    GdkEvent *event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(window->get_window()->gobj()));
+    event->key.keyval = key;
+    event->key.state = mods;
+    GdkKeymapKey *keys = nullptr;
+    gint n_keys = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                          key, &keys, &n_keys) && n_keys > 0)
+      event->key.hardware_keycode = keys[0].keycode;
+    g_free(keys);
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(
+                                    gdk_display_get_default())));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    flush_events();
+  };
+  StdoutCapture out(0);
+  press(GDK_KEY_c, GDK_CONTROL_MASK);
+  press(GDK_KEY_End, GdkModifierType(0));
+  press(GDK_KEY_v, GDK_CONTROL_MASK);
+  std::string printed = out.text();
+  EXPECT_EQ(std::string(entry->get_text()), "1048210482");
+  EXPECT_EQ(printed, "");
+  // Keys a text field has no use for still reach the menus.
+  DialogAnswerer dialogs;
+  dialogs.answer("Close");
+  press(GDK_KEY_F1, GdkModifierType(0));
+  EXPECT_EQ(dialogs.seen().size(), 1u);
+}
+
 } // namespace

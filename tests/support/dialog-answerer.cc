@@ -32,6 +32,22 @@ void collect(GtkWidget *widget, GtkDialog *dialog, std::vector<std::string> &lab
   }
 }
 
+// Marks a dialog answered until it is hidden, so that one still on screen
+// while its caller works on is not answered twice.
+const char *const ANSWERED = "dialog-answerer-answered";
+
+void forget_answer(GtkWidget *dialog, gpointer) {
+  g_object_set_data(G_OBJECT(dialog), ANSWERED, nullptr);
+}
+
+void remember_answer(GtkDialog *dialog) {
+  static const char *const HOOKED = "dialog-answerer-hooked";
+  g_object_set_data(G_OBJECT(dialog), ANSWERED, GINT_TO_POINTER(1));
+  if (g_object_get_data(G_OBJECT(dialog), HOOKED)) return;
+  g_object_set_data(G_OBJECT(dialog), HOOKED, GINT_TO_POINTER(1));
+  g_signal_connect(dialog, "hide", G_CALLBACK(forget_answer), nullptr);
+}
+
 std::string joined(const std::vector<std::string> &lines) {
   std::string text;
   for (const std::string &line : lines)
@@ -48,11 +64,12 @@ DialogAnswerer::DialogAnswerer() {
 DialogAnswerer::~DialogAnswerer() {
   timer.disconnect();
   EXPECT_TRUE(script.empty()) << script.size() << " scripted dialog answer(s) never used, first "
-                              << (script.empty() ? "" : script.front());
+                              << (script.empty() ? "" : script.front().button);
 }
 
-DialogAnswerer &DialogAnswerer::answer(const std::string &button) {
-  script.push_back(button);
+DialogAnswerer &DialogAnswerer::answer(const std::string &button,
+                                       std::function<bool(GtkDialog *)> ready) {
+  script.push_back({button, std::move(ready)});
   return *this;
 }
 
@@ -69,7 +86,8 @@ bool DialogAnswerer::poll() {
   std::vector<GtkDialog *> visible;
   GList *toplevels = gtk_window_list_toplevels();
   for (GList *item = toplevels; item; item = item->next)
-    if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+    if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)) &&
+        !g_object_get_data(G_OBJECT(item->data), ANSWERED))
       visible.push_back(GTK_DIALOG(item->data));
   g_list_free(toplevels);
   for (GtkDialog *dialog : visible)
@@ -78,6 +96,7 @@ bool DialogAnswerer::poll() {
 }
 
 void DialogAnswerer::handle(GtkDialog *dialog) {
+  if (!script.empty() && script.front().ready && !script.front().ready(dialog)) return;
   Seen seen;
   const char *title = gtk_window_get_title(GTK_WINDOW(dialog));
   seen.title = title ? title : "";
@@ -107,7 +126,7 @@ void DialogAnswerer::handle(GtkDialog *dialog) {
   if (script.empty()) {
     ADD_FAILURE() << "unscripted dialog \"" << seen.title << "\": " << seen.text;
   } else {
-    std::string wanted = script.front();
+    std::string wanted = script.front().button;
     script.pop_front();
     auto match = std::find_if(buttons.begin(), buttons.end(), [&wanted](const auto &button) {
       return button.first == wanted || without_underscores(button.first) == wanted;
@@ -120,5 +139,6 @@ void DialogAnswerer::handle(GtkDialog *dialog) {
     }
   }
   dialogs_seen.push_back(seen);
+  remember_answer(dialog);
   gtk_dialog_response(dialog, response);
 }

@@ -16,11 +16,18 @@
 // ("OK", "Close").  A dialog nobody scripted, or a scripted button the
 // dialog lacks, is a test failure and the dialog is closed, so a test never
 // hangs on it.  Scripted answers left over at destruction fail the test.
+// A dialog that stays on screen after its answer (a file chooser waiting
+// for the question its choice raised) is not answered again until it has
+// been hidden.  An answer may wait for the dialog to be ready, for example
+// until a file chooser has selected a file:
+//
+//   dialogs.answer("gtk-open", [&](GtkDialog *d) { return chose(d, path); });
+#include <gtkmm.h>
+
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
-
-#include <gtkmm.h>
 
 class DialogAnswerer {
 public:
@@ -37,8 +44,10 @@ public:
   DialogAnswerer(const DialogAnswerer &) = delete;
   DialogAnswerer &operator=(const DialogAnswerer &) = delete;
 
-  // Queues the button that answers the next dialog.
-  DialogAnswerer &answer(const std::string &button);
+  // Queues the button that answers the next dialog; `ready`, when given, is
+  // asked on every poll and the button is clicked once it answers true.
+  DialogAnswerer &answer(const std::string &button,
+                         std::function<bool(GtkDialog *)> ready = nullptr);
   const std::vector<Seen> &seen() const { return dialogs_seen; }
   // The last dialog seen; fails the test when there was none.
   const Seen &last() const;
@@ -47,7 +56,11 @@ private:
   bool poll();
   void handle(GtkDialog *dialog);
 
-  std::deque<std::string> script;
+  struct Answer {
+    std::string button;
+    std::function<bool(GtkDialog *)> ready;
+  };
+  std::deque<Answer> script;
   std::vector<Seen> dialogs_seen;
   sigc::connection timer;
 };

@@ -19,7 +19,7 @@ TEST(AbundanceLabelIndex, BeyondTheListTakesTheLastAndNegativeTakesNone) {
 
 TEST(CountMarkedSpecies, SplitsByViewAndSkipsCodeZero) {
   const std::map<int, int> marks = {{1, 2}, {2, 0}, {3, 1}, {9, 4}};
-  const std::set<int> view = {1, 2, 5};
+  const IdSet view = {1, 2, 5};
   const MarkedCounts in_view = count_marked_species(marks, &view);
   EXPECT_EQ(in_view.listed, 1);
   EXPECT_EQ(in_view.unlisted, 2);

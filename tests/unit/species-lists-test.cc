@@ -38,7 +38,7 @@ std::vector<int> ids(const std::vector<SpeciesListEntry> &list) {
 
 TEST(UnlistedList, TakesFishByTypeAndInvertebratesOnlyFromTheView) {
   const RegionFishInfo fish = region();
-  const std::set<int> view = {2, 5, 6};
+  const IdSet view = {2, 5, 6};
   EXPECT_EQ(ids(build_unlisted_list(fish, view, true, false)), (std::vector<int>{1, 2, 3, 4, 7}));
   EXPECT_EQ(ids(build_unlisted_list(fish, view, true, true)),
             (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));

@@ -30,10 +30,14 @@ class FakeRows : public SpeciesRows {
     const Species &s = species_[at_];
     const RowMarkup m = compose_row_markup(s.id, s.common, s.scientific, s.spanish, s.shading);
     switch (column) {
-      case NameColumn::COMMON: return m.common_name;
-      case NameColumn::SCIENTIFIC: return m.scientific_name;
-      case NameColumn::BOTH: return m.both_names;
-      case NameColumn::SPANISH: return m.spanish_name;
+      case NameColumn::COMMON:
+        return m.common_name;
+      case NameColumn::SCIENTIFIC:
+        return m.scientific_name;
+      case NameColumn::BOTH:
+        return m.both_names;
+      case NameColumn::SPANISH:
+        return m.spanish_name;
     }
     return Glib::ustring();
   }
@@ -133,25 +137,24 @@ TEST_P(SpeciesSearchModes, FindsTheSpeciesWhoseShownNameMatches) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, SpeciesSearchModes,
-    testing::Values(
-        SearchCase{"MixedCaseSpaces", "  Blue   TANG ", "Common Name", {12}},
-        SearchCase{"CommonSubstring", "tang", "Common Name", {12, 123}},
-        SearchCase{"CommonIgnoresScientific", "acanthurus", "Common Name", {}},
-        SearchCase{"AmpersandAsShown", "blue & gold", "Common Name", {7}},
-        SearchCase{"NonAsciiLowerCase", "CIRUJANO AZUL", "Spanish Name", {12}},
-        SearchCase{"EntityNotSearched", "amp", "Common Name", {}},
-        SearchCase{"ShadingNotSearched", "span", "Common Name", {}},
-        SearchCase{"BackgroundNotSearched", "background", "Both", {}},
-        SearchCase{"Scientific", "ZEBRASOMA", "Scientific Name", {123}},
-        SearchCase{"Spanish", "cirujano", "Spanish Name", {12, 123}},
-        SearchCase{"SpanishAccentedCase", "ángel", "Spanish Name", {12}},
-        SearchCase{"BothNames", "tang (acanth", "Common + Scientific Names", {12}},
-        SearchCase{"ItalicTagsNotSearched", "<i>", "Common + Scientific Names", {}},
-        SearchCase{"CodeFirstTermOnly", "123 whatever", "Species Code", {123}},
-        SearchCase{"CodeLeadingDigits", "7abc", "Species Code", {7}},
-        SearchCase{"CodeNotANumber", "abc", "Species Code", {}},
-        SearchCase{"UnknownLabelSearchesCommon", "yellow", "Nonsense", {123}},
-        SearchCase{"AllInAnyCase", "__ALL__", "Species Code", {12, 123, 7}}),
+    testing::Values(SearchCase{"MixedCaseSpaces", "  Blue   TANG ", "Common Name", {12}},
+                    SearchCase{"CommonSubstring", "tang", "Common Name", {12, 123}},
+                    SearchCase{"CommonIgnoresScientific", "acanthurus", "Common Name", {}},
+                    SearchCase{"AmpersandAsShown", "blue & gold", "Common Name", {7}},
+                    SearchCase{"NonAsciiLowerCase", "CIRUJANO AZUL", "Spanish Name", {12}},
+                    SearchCase{"EntityNotSearched", "amp", "Common Name", {}},
+                    SearchCase{"ShadingNotSearched", "span", "Common Name", {}},
+                    SearchCase{"BackgroundNotSearched", "background", "Both", {}},
+                    SearchCase{"Scientific", "ZEBRASOMA", "Scientific Name", {123}},
+                    SearchCase{"Spanish", "cirujano", "Spanish Name", {12, 123}},
+                    SearchCase{"SpanishAccentedCase", "ángel", "Spanish Name", {12}},
+                    SearchCase{"BothNames", "tang (acanth", "Common + Scientific Names", {12}},
+                    SearchCase{"ItalicTagsNotSearched", "<i>", "Common + Scientific Names", {}},
+                    SearchCase{"CodeFirstTermOnly", "123 whatever", "Species Code", {123}},
+                    SearchCase{"CodeLeadingDigits", "7abc", "Species Code", {7}},
+                    SearchCase{"CodeNotANumber", "abc", "Species Code", {}},
+                    SearchCase{"UnknownLabelSearchesCommon", "yellow", "Nonsense", {123}},
+                    SearchCase{"AllInAnyCase", "__ALL__", "Species Code", {12, 123, 7}}),
     [](const testing::TestParamInfo<SearchCase> &info) { return info.param.name; });
 
 TEST(SpeciesSearch, FamilyModeDecidesForTheWholeFamily) {

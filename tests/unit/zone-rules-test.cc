@@ -6,7 +6,8 @@ namespace {
 
 const ZoneNames OREGON = {{3, "Oregon"},           {34, "Central Oregon"},
                           {3401, "Depoe Bay"},     {34010001, "Whale Cove"},
-                          {34010002, "Pirate Cove"}, {35, "Southern Oregon"},
+                          {34010002, "Pirate Cove"}, {3401999, "Depoe Bay Harbour"},
+                          {35, "Southern Oregon"},
                           {4, "California"},       {42, "Monterey County"},
                           {4201, "Monterey Bay"},  {42010001, "Lovers Point"}};
 const std::vector<int> OREGON_ORDER = {3, 34, 3401, 34010001, 34010002, 35, 4, 42, 4201, 42010001};
@@ -43,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "Oregon, Depoe Bay, Pirate Cove", 1},
         ZoneCase{"3401", "Partial Zone: ", "Oregon, Depoe Bay", "Partial Zone: Oregon, Depoe Bay",
                  0},
+        // Seven digits are still a group; eight make a selectable zone.
+        ZoneCase{"3401999", "Partial Zone: ", "Oregon, Depoe Bay, Depoe Bay Harbour",
+                 "Partial Zone: Oregon, Depoe Bay, Depoe Bay Harbour", 0},
         ZoneCase{"34", "Partial Zone: ", "Oregon, Central Oregon",
                  "Partial Zone: Oregon, Central Oregon", 0},
         ZoneCase{"3", "Partial Zone: ", "Oregon", "Partial Zone: Oregon", 0},
