@@ -423,7 +423,9 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, UploadButtonWithOthersReady,
     testing::Values(ButtonCase{"Yes", "gtk-yes", {"Quit Program", "OK"}, 2, true},
                     ButtonCase{"No", "gtk-no", {"OK", "OK"}, 1, false},
-                    ButtonCase{"Cancel", "gtk-cancel", {}, 0, false}),
+                    ButtonCase{"Cancel", "gtk-cancel", {}, 0, false},
+                    // Closing it is no refusal: the open survey still goes.
+                    ButtonCase{"Closed", DialogAnswerer::CLOSE, {"OK", "OK"}, 1, false}),
     [](const testing::TestParamInfo<ButtonCase> &info) { return info.param.name; });
 
 TEST_F(NetWindowTest, UploadAllWithNothingReady) {
@@ -436,6 +438,70 @@ TEST_F(NetWindowTest, UploadAllWithNothingReady) {
 
   EXPECT_EQ("No Surveys Ready!", dialogs.last().title);
   EXPECT_TRUE(server.requests().empty());
+}
+
+struct UploadAllCase {
+  const char *name;
+  const char *answer;  // to "Upload all surveys that are ready?"
+  std::vector<const char *> then;
+  size_t uploads;
+};
+
+class UploadAllAnswer : public NetWindowTest, public testing::WithParamInterface<UploadAllCase> {};
+
+TEST_P(UploadAllAnswer, UploadsOnlyOnYes) {
+  const UploadAllCase &c = GetParam();
+  SurveyServer server(same_versions());
+  use(server);
+  std::vector<std::string> paths = {ready("a.MAROLA-Survey"), ready("b.MAROLA-Survey")};
+  DialogAnswerer dialogs;
+  dialogs.answer(c.answer);
+  for (const char *answer : c.then) dialogs.answer(answer);
+
+  window->upload_all_ready();
+
+  ASSERT_FALSE(dialogs.seen().empty());
+  EXPECT_EQ("Upload all surveys that are ready?", dialogs.seen()[0].title);
+  EXPECT_EQ("The following surveys are ready to be uploaded:\n\n" + paths[0] + "\n" + paths[1] +
+                "\n\nUpload all of these now?\nClick Yes to upload all of them now, or\nClick "
+                "Cancel to not upload anything yet.",
+            dialogs.seen()[0].text);
+  EXPECT_EQ((std::vector<std::string>{"gtk-yes", "gtk-cancel"}), dialogs.seen()[0].buttons);
+  size_t posts = 0;
+  for (const auto &request : server.requests()) posts += request["method"] == "POST";
+  EXPECT_EQ(c.uploads, posts);
+  for (const std::string &path : paths) EXPECT_EQ(c.uploads == 0, exists(path)) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UploadAllAnswer,
+    testing::Values(UploadAllCase{"Yes", "gtk-yes", {"Start New Survey", "OK"}, 2},
+                    UploadAllCase{"Cancel", "gtk-cancel", {}, 0},
+                    UploadAllCase{"Closed", DialogAnswerer::CLOSE, {}, 0}),
+    [](const testing::TestParamInfo<UploadAllCase> &info) { return info.param.name; });
+
+TEST_F(NetWindowTest, ClosingTheContinueQuestionStopsTheUploads) {
+  SurveyServer server(same_versions({"--fail-upload", "a.MAROLA-Survey"}));
+  use(server);
+  std::vector<std::string> paths = {ready("a.MAROLA-Survey"), ready("b.MAROLA-Survey")};
+  DialogAnswerer dialogs;
+  dialogs.answer("OK").answer(DialogAnswerer::CLOSE).answer(DialogAnswerer::CLOSE).answer("OK");
+
+  EXPECT_EQ(STATUS_OK, window->upload_surveys(paths));
+
+  EXPECT_EQ((std::vector<std::string>{"Upload Failed!", "Continue uploading surveys?",
+                                      "Upload Failed", "Program and Data are Up To Date"}),
+            titles(dialogs));
+  EXPECT_EQ("Failed to upload one survey.\n", dialogs.seen()[2].text);
+  EXPECT_EQ((std::vector<std::string>{"Open Saved Survey", "Start New Survey", "Quit Program"}),
+            dialogs.seen()[2].buttons);
+  EXPECT_TRUE(exists(app->survey_dir(MyApp::IN_PROGRESS) + "/a.MAROLA-Survey"));
+  EXPECT_TRUE(exists(paths[1]));
+  auto requests = server.requests();
+  ASSERT_EQ(3u, requests.size());  // one upload, then the two version queries
+  EXPECT_EQ("POST", requests[0]["method"]);
+  // Closing the report is no follow-up: the window stays.
+  EXPECT_TRUE(window->get_visible());
 }
 
 TEST_F(NetWindowTest, UploadAllSavesTheChangedReadySurveyFirst) {
