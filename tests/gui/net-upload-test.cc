@@ -99,7 +99,7 @@ class NetWindowTest : public GuiTest {
     flush_events();
   }
 
-  // Windows the check made in place of ours; deleted when the test ends.
+  // Windows the check made in place of ours; hidden when the test ends.
   std::vector<SurveyWindow *> other_visible_windows() {
     std::vector<SurveyWindow *> found;
     for (Gtk::Window *toplevel : Gtk::Window::list_toplevels())
@@ -231,6 +231,50 @@ TEST_F(NetWindowTest, DeclinedDataUpdateChangesNothing) {
   EXPECT_EQ(2u, server.requests().size());
 }
 
+struct FollowUpCase {
+  const char *name;
+  int choice;
+  std::vector<const char *> answers;
+  bool stays;     // this window is still shown
+  bool replaced;  // by a fresh one
+};
+
+class FollowUp : public NetWindowTest, public testing::WithParamInterface<FollowUpCase> {
+ protected:
+  void TearDown() override {
+    // The program owns them: once hidden they go the way replaced windows go.
+    for (SurveyWindow *other : other_visible_windows()) other->hide();
+    NetWindowTest::TearDown();
+  }
+};
+
+// The choice in the upload report is carried out after the update check.
+TEST_P(FollowUp, IsCarriedOutAfterTheCheck) {
+  const FollowUpCase &c = GetParam();
+  SurveyServer server(same_versions());
+  use(server);
+  DialogAnswerer dialogs;
+  for (const char *answer : c.answers) dialogs.answer(answer);
+
+  window->check_for_updates(c.choice);
+
+  ASSERT_FALSE(dialogs.seen().empty());
+  EXPECT_EQ("Program and Data are Up To Date", dialogs.seen()[0].title);
+  EXPECT_EQ(c.stays, window->get_visible());
+  EXPECT_EQ(c.replaced ? 1u : 0u, other_visible_windows().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, FollowUp,
+    testing::Values(FollowUpCase{"StartNew", CHOICE_START_NEW, {"OK"}, false, true},
+                    FollowUpCase{"Quit", CHOICE_QUIT, {"OK"}, false, false},
+                    FollowUpCase{"OpenSavedCancelled", CHOICE_OPEN_SAVED, {"OK", "gtk-cancel"},
+                                 true, false},
+                    FollowUpCase{"None", CHOICE_NONE, {"OK"}, true, false},
+                    // The report's own OK button is no follow-up.
+                    FollowUpCase{"ReportOk", Gtk::RESPONSE_OK, {"OK"}, true, false}),
+    [](const testing::TestParamInfo<FollowUpCase> &info) { return info.param.name; });
+
 class DataUpdateTest : public NetWindowTest {
  protected:
   void SetUp() override {
@@ -245,7 +289,8 @@ class DataUpdateTest : public NetWindowTest {
                     "version=1\ntimestamp=2031-01-01 00:00:00\nupdated=January 1, 2031\n");
   }
   void TearDown() override {
-    for (SurveyWindow *other : other_visible_windows()) delete other;
+    // The program owns them: once hidden they go the way replaced windows go.
+    for (SurveyWindow *other : other_visible_windows()) other->hide();
     NetWindowTest::TearDown();
   }
   std::string served;
@@ -475,7 +520,7 @@ TEST_P(UploadAllAnswer, UploadsOnlyOnYes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, UploadAllAnswer,
-    testing::Values(UploadAllCase{"Yes", "gtk-yes", {"Start New Survey", "OK"}, 2},
+    testing::Values(UploadAllCase{"Yes", "gtk-yes", {"Quit Program", "OK"}, 2},
                     UploadAllCase{"Cancel", "gtk-cancel", {}, 0},
                     UploadAllCase{"Closed", DialogAnswerer::CLOSE, {}, 0}),
     [](const testing::TestParamInfo<UploadAllCase> &info) { return info.param.name; });
