@@ -265,7 +265,10 @@ int FromCSV::int_value(const CsvRow &row, const char *heading) const {
 }
 
 int FromCSV::id_value(const CsvRow &row, const char *heading, int &id) const {
-  std::string_view text = value(row, heading);
+  return id_of(value(row, heading), heading, id);
+}
+
+int FromCSV::id_of(std::string_view text, const char *heading, int &id) const {
   int n = leading_int(text);
   if (n < 0 || n > MAX_TABLE_ID)
     return show_error("Data file error: %s line %d has %s \"%s\", which is not an id from 0 to %d",

@@ -42,6 +42,13 @@ class RegionFishInfo::SpeciesInfo : public FromCSV {
   FamilyEntry &family_of(const std::string &family_id);
 
   bool spanish = false;
+  int id_column = -1;
+  int invertebrate_column = -1;
+  int rare_column = -1;
+  int family_column = -1;
+  int scientific_column = -1;
+  int common_column = -1;
+  int spanish_column = -1;
   FamilyEntry *last_family = nullptr;
   std::string last_family_id;
 };
@@ -78,6 +85,13 @@ int RegionFishInfo::SpeciesInfo::handle_headings(const CsvRow &row) {
   owner->species.reserve(owner->species.size() + 2 * count_lines() + 1);
   int status = map_headings(row, SPECIES_HEADINGS);
   spanish = has_heading("spanishname");
+  id_column = column("speciesid");
+  invertebrate_column = column("invertebratetype");
+  rare_column = column("rarefishind");
+  family_column = column("familyid");
+  scientific_column = column("scientificname");
+  common_column = column("commonname");
+  spanish_column = column("spanishname");
   return status;
 }
 
@@ -93,7 +107,7 @@ FamilyEntry &RegionFishInfo::SpeciesInfo::family_of(const std::string &family_id
 int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
   if (row.empty()) return STATUS_OK;
   int id = 0;
-  if (id_value(row, "speciesid", id) != STATUS_OK) return STATUS_ERROR;
+  if (id_of(at(row, id_column), "speciesid", id) != STATUS_OK) return STATUS_ERROR;
   std::vector<SpeciesEntry> &list = owner->species;
   if (id == static_cast<int>(list.size())) {
     list.emplace_back();
@@ -102,14 +116,14 @@ int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
   }
   SpeciesEntry &species = list[id];
   species.id = id;
-  species.invertebrate_type = static_cast<int8_t>(int_value(row, "invertebratetype"));
-  species.rare_indicator = static_cast<int8_t>(int_value(row, "rarefishind"));
+  species.invertebrate_type = static_cast<int8_t>(leading_int(at(row, invertebrate_column)));
+  species.rare_indicator = static_cast<int8_t>(leading_int(at(row, rare_column)));
   if (species.rare_indicator > owner->max_rare_indicator)
     owner->max_rare_indicator = species.rare_indicator;
   bool fish = species.invertebrate_type == 0;
   const char *code = owner->region_code.c_str();
 
-  species.family_id = bytes(row, "familyid");
+  species.family_id = at(row, family_column);
   if (species.family_id.empty()) {
     species.family_id = "(empty)";
     if (fish) debug_printf(-2, "Region %s species id %d has no family!\n", code, id);
@@ -125,11 +139,11 @@ int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
     if (fish)
       debug_printf(-2, "Region %s family id %s has no name!\n", code, species.family_id.c_str());
   }
-  species.scientific_name = bytes(row, "scientificname");
-  species.common_name = bytes(row, "commonname");
+  species.scientific_name = std::string(at(row, scientific_column));
+  species.common_name = std::string(at(row, common_column));
   if (spanish) {
     owner->has_spanish_names = true;
-    species.spanish_name = bytes(row, "spanishname");
+    species.spanish_name = std::string(at(row, spanish_column));
   }
   return STATUS_OK;
 }

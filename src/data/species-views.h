@@ -55,4 +55,7 @@ class SpeciesViews : public FromCSV {
   void end_run();
   std::vector<std::pair<int, std::string>> run;
   int run_view = -1;
+  int view_column = -1;
+  int species_column = -1;
+  int family_column = -1;
 };
