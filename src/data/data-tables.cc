@@ -1,5 +1,8 @@
 #include "data/data-tables.h"
 
+#include <future>
+#include <system_error>
+
 #include "app/status.h"
 #include "data/abundance-choices.h"
 #include "data/data-defs.h"
@@ -9,9 +12,41 @@
 #include "data/region-info.h"
 #include "data/species-views.h"
 
+namespace {
+
+// The views file is the largest table and needs no other, so it is read
+// quietly alongside the rest. Only a reading that had nothing to say is kept;
+// any other is read again in its turn, so that its messages come in order.
+class EarlyViews {
+ public:
+  explicit EarlyViews(const std::string &dir) {
+    try {
+      reading = std::async(std::launch::async,
+                           [dir] { return new SpeciesViews(dir, SpeciesViews::Quietly()); });
+    } catch (const std::system_error &) {
+      // No thread to be had: the views are read in their turn.
+    }
+  }
+  ~EarlyViews() { delete take(); }
+  // The early reading if it can stand for reading the views now, else null.
+  SpeciesViews *take_if_silent() {
+    SpeciesViews *views = take();
+    if (views && views->read_without_a_word()) return views;
+    delete views;
+    return nullptr;
+  }
+
+ private:
+  SpeciesViews *take() { return reading.valid() ? reading.get() : nullptr; }
+  std::future<SpeciesViews *> reading;
+};
+
+}  // namespace
+
 // Each table is stored before it is checked, so that a failed load leaves what
 // it read for inspection; the caller ends the program in that case.
 int DataTables::load_data_set(const std::string &dir) {
+  EarlyViews early_views(dir);
   data_file_info = new DataFileInfo(dir);
   if (!data_file_info->valid) return STATUS_ERROR;
   data_defs = new DataDefs(dir);
@@ -26,7 +61,8 @@ int DataTables::load_data_set(const std::string &dir) {
   if (!abundance_choices->is_loaded()) return STATUS_ERROR;
   SpeciesViewInfo view_info(dir, region_info);
   if (!view_info.is_loaded()) return STATUS_ERROR;
-  species_views = new SpeciesViews(dir);
+  species_views = early_views.take_if_silent();
+  if (!species_views) species_views = new SpeciesViews(dir);
   if (!species_views->is_loaded()) return STATUS_ERROR;
   species_views->view_subregions = std::move(view_info.subregion_of_view);
   return STATUS_OK;

@@ -53,10 +53,19 @@ class FromCSV {
   int column(const char *heading) const { return column_index(heading); }
   static std::string_view at(const CsvRow &row, int column) {
     return column >= 0 && static_cast<std::size_t>(column) < row.size() ? row[column]
-                                                                       : std::string_view();
+                                                                        : std::string_view();
   }
   int id_of(std::string_view text, const char *heading, int &id) const;
   bool has_heading(const char *heading) const { return column_index(heading) >= 0; }
+
+  // A quiet table reports nothing: whatever it would have said only marks it
+  // as having had something to say, and it stops at the first such thing.
+  bool quiet = false;
+  mutable bool noticed = false;
+  bool keep_quiet() const {
+    if (quiet) noticed = true;
+    return quiet;
+  }
 
   bool loaded = false;
   Glib::ustring file_name;

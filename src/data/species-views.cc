@@ -47,6 +47,11 @@ SpeciesViews::SpeciesViews(const std::string &dir) {
   loaded = read_csv(dir + "species-views.csv") == STATUS_OK;
 }
 
+SpeciesViews::SpeciesViews(const std::string &dir, Quietly) {
+  quiet = true;
+  loaded = read_csv(dir + "species-views.csv") == STATUS_OK;
+}
+
 int SpeciesViews::read_csv(const std::string &path) {
   int status = FromCSV::read_csv(path);
   end_run();  // also what a failing file read so far

@@ -36,6 +36,10 @@ class SpeciesViewInfo : public FromCSV {
 class SpeciesViews : public FromCSV {
  public:
   explicit SpeciesViews(const std::string &dir);
+  // Reads quietly (see FromCSV): usable when loaded and it had nothing to say.
+  struct Quietly {};
+  SpeciesViews(const std::string &dir, Quietly);
+  bool read_without_a_word() const { return loaded && !noticed; }
   int read_csv(const std::string &path) override;
   int handle_headings(const CsvRow &row) override;
   int handle_row(const CsvRow &row) override;
