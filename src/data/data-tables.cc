@@ -1,6 +1,7 @@
 #include "data/data-tables.h"
 
 #include <future>
+#include <memory>
 #include <system_error>
 
 #include "app/status.h"
@@ -9,36 +10,45 @@
 #include "data/data-file-info.h"
 #include "data/data-params.h"
 #include "data/habitat-info.h"
+#include "data/message-log.h"
 #include "data/region-info.h"
 #include "data/species-views.h"
 
 namespace {
 
-// The views file is the largest table and needs no other, so it is read
-// quietly alongside the rest. Only a reading that had nothing to say is kept;
-// any other is read again in its turn, so that its messages come in order.
+// The views file is the largest table and needs no other, so it is read on a
+// thread of its own alongside the rest. The reading is kept only when it
+// loaded and had no error to show, and what it printed is printed in its
+// turn; any other is read again in its turn.
 class EarlyViews {
  public:
   explicit EarlyViews(const std::string &dir) {
     try {
-      reading = std::async(std::launch::async,
-                           [dir] { return new SpeciesViews(dir, SpeciesViews::Quietly()); });
+      reading = std::async(std::launch::async, [dir] {
+        auto early = std::make_unique<Early>();
+        MessageLog::Capture capture(early->log);
+        early->views.reset(new SpeciesViews(dir, SpeciesViews::Quietly()));
+        return early;
+      });
     } catch (const std::system_error &) {
       // No thread to be had: the views are read in their turn.
     }
   }
-  ~EarlyViews() { delete take(); }
   // The early reading if it can stand for reading the views now, else null.
-  SpeciesViews *take_if_silent() {
-    SpeciesViews *views = take();
-    if (views && views->read_without_a_word()) return views;
-    delete views;
-    return nullptr;
+  SpeciesViews *take_if_clean() {
+    if (!reading.valid()) return nullptr;
+    std::unique_ptr<Early> early = reading.get();
+    if (!early->views->read_without_a_word()) return nullptr;
+    early->log.print();
+    return early->views.release();
   }
 
  private:
-  SpeciesViews *take() { return reading.valid() ? reading.get() : nullptr; }
-  std::future<SpeciesViews *> reading;
+  struct Early {
+    std::unique_ptr<SpeciesViews> views;
+    MessageLog log;
+  };
+  std::future<std::unique_ptr<Early>> reading;
 };
 
 }  // namespace
@@ -61,7 +71,7 @@ int DataTables::load_data_set(const std::string &dir) {
   if (!abundance_choices->is_loaded()) return STATUS_ERROR;
   SpeciesViewInfo view_info(dir, region_info);
   if (!view_info.is_loaded()) return STATUS_ERROR;
-  species_views = early_views.take_if_silent();
+  species_views = early_views.take_if_clean();
   if (!species_views) species_views = new SpeciesViews(dir);
   if (!species_views->is_loaded()) return STATUS_ERROR;
   species_views->view_subregions = std::move(view_info.subregion_of_view);

@@ -16,6 +16,7 @@
 #include "app/report.h"
 #include "app/status.h"
 #include "data/csv-split.h"
+#include "data/message-log.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ int FromCSV::read_csv(const std::string &path) {
   FileBuffer buffer;
   std::string &contents = buffer.contents();
   if (!read_whole_file(path, contents)) {
-    if (!keep_quiet()) std::printf("Failed to open %s!\n", path.c_str());
+    say("Failed to open %s!\n", path.c_str());
     return STATUS_ERROR;
   }
   file_name = path;
@@ -179,21 +180,19 @@ int FromCSV::read_lines(const std::string &contents) {
       // Text must be valid UTF-8 for the widgets; bad bytes read as U+FFFD.
       std::size_t ascii = all_valid ? length : ascii_prefix(line, length);
       if (ascii < length && !g_utf8_validate(line + ascii, length - ascii, nullptr)) {
-        if (keep_quiet()) return STATUS_ERROR;
         char *valid = g_utf8_make_valid(line, length);
         repaired = valid;
         g_free(valid);
-        std::printf("%s line %d is not valid UTF-8; its bad bytes read as \"\xEF\xBF\xBD\"\n",
-                    file_name.c_str(), line_number);
+        say("%s line %d is not valid UTF-8; its bad bytes read as \"\xEF\xBF\xBD\"\n",
+            file_name.c_str(), line_number);
         line = repaired.data();
         length = repaired.size();
       }
       botched.clear();
       split_csv_line(line, length, row, scratch, &botched);
-      if (!botched.empty() && keep_quiet()) return STATUS_ERROR;
       for (int column : botched)
-        std::printf("%s line %d column %d has botched quoting: %s\n", file_name.c_str(),
-                    line_number, column + 1, std::string(row[column]).c_str());
+        say("%s line %d column %d has botched quoting: %s\n", file_name.c_str(), line_number,
+            column + 1, std::string(row[column]).c_str());
     }
     int status;
     if (!have_headings) {
@@ -232,7 +231,7 @@ int FromCSV::map_headings(const CsvRow &row, const char *const *required) {
   int status = STATUS_OK;
   for (; required && *required; ++required) {
     if (column_index(*required) < 0) {
-      if (!keep_quiet()) std::printf("missing heading \"%s\"\n", *required);
+      say("missing heading \"%s\"\n", *required);
       status = STATUS_MISSING_HEADING;
     }
   }

@@ -58,8 +58,8 @@ class FromCSV {
   int id_of(std::string_view text, const char *heading, int &id) const;
   bool has_heading(const char *heading) const { return column_index(heading) >= 0; }
 
-  // A quiet table reports nothing: whatever it would have said only marks it
-  // as having had something to say, and it stops at the first such thing.
+  // A quiet table shows no error: one it would have shown marks it as having
+  // noticed something and stops the reading there.
   bool quiet = false;
   mutable bool noticed = false;
   bool keep_quiet() const {

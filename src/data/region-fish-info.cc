@@ -4,6 +4,7 @@
 
 #include "app/debug.h"
 #include "app/status.h"
+#include "data/message-log.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ class RegionFishInfo::FamilyInfo : public FromCSV {
  public:
   FamilyInfo(const std::string &dir, RegionFishInfo *owner_, const std::string &code)
       : owner(owner_) {
+    quiet = owner->read_quietly;
     loaded = read_csv(dir + code + "-family-info.csv") == STATUS_OK;
   }
   int handle_headings(const CsvRow &row) override { return map_headings(row, FAMILY_HEADINGS); }
@@ -31,6 +33,7 @@ class RegionFishInfo::SpeciesInfo : public FromCSV {
  public:
   SpeciesInfo(const std::string &dir, RegionFishInfo *owner_, const std::string &code)
       : owner(owner_) {
+    quiet = owner->read_quietly;
     loaded = read_csv(dir + code + "-species-info.csv") == STATUS_OK;
   }
   int handle_headings(const CsvRow &row) override;
@@ -57,6 +60,7 @@ class RegionFishInfo::GeogInfo : public FromCSV {
  public:
   GeogInfo(const std::string &dir, RegionFishInfo *owner_, const std::string &code)
       : owner(owner_) {
+    quiet = owner->read_quietly;
     loaded = read_csv(dir + code + "-geog.csv") == STATUS_OK;
   }
   int handle_headings(const CsvRow &row) override { return map_headings(row, GEOG_HEADINGS); }
@@ -74,7 +78,7 @@ int RegionFishInfo::FamilyInfo::handle_row(const CsvRow &row) {
   family.scientific_name = bytes(row, "scientificname");
   family.common_name = bytes(row, "commonname");
   if (family.scientific_name.empty() && family.common_name.empty()) {
-    std::printf("Warning: %s family %s has no name!\n", owner->region_code.c_str(), id.c_str());
+    say("Warning: %s family %s has no name!\n", owner->region_code.c_str(), id.c_str());
     family.common_name = "Unnamed family " + id;
   }
   return STATUS_OK;
@@ -126,18 +130,18 @@ int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
   species.family_id = at(row, family_column);
   if (species.family_id.empty()) {
     species.family_id = "(empty)";
-    if (fish) debug_printf(-2, "Region %s species id %d has no family!\n", code, id);
+    if (fish) say_debug(-2, "Region %s species id %d has no family!\n", code, id);
   }
   FamilyEntry &family = family_of(species.family_id);
   if (family.key.empty()) {
     family.key = "Undefined family " + species.family_id;
     if (fish)
-      debug_printf(-2, "Region %s family id %s is not defined!\n", code, species.family_id.c_str());
+      say_debug(-2, "Region %s family id %s is not defined!\n", code, species.family_id.c_str());
   }
   if (family.common_name.empty()) {
     family.common_name = "Unnamed family (" + family.key + ")";
     if (fish)
-      debug_printf(-2, "Region %s family id %s has no name!\n", code, species.family_id.c_str());
+      say_debug(-2, "Region %s family id %s has no name!\n", code, species.family_id.c_str());
   }
   species.scientific_name = std::string(at(row, scientific_column));
   species.common_name = std::string(at(row, common_column));
@@ -158,13 +162,13 @@ int RegionFishInfo::GeogInfo::handle_row(const CsvRow &row) {
 
 int RegionFishInfo::load_region_lists(const std::string &dir, const std::string &code) {
   region_code = code;
-  debug_printf(3, "Starting to read family & species info for %s\n", code.c_str());
+  say_debug(3, "Starting to read family & species info for %s\n", code.c_str());
   if (!FamilyInfo(dir, this, code).is_loaded()) return STATUS_ERROR;
   if (!SpeciesInfo(dir, this, code).is_loaded()) return STATUS_ERROR;
   if (!GeogInfo(dir, this, code).is_loaded()) return STATUS_ERROR;
-  debug_printf(3, "Read family (%d), species (%d), and geog (%d) info for %s\n",
-               static_cast<int>(family_ids.size()), static_cast<int>(species.size()),
-               static_cast<int>(zones.size()), code.c_str());
+  say_debug(3, "Read family (%d), species (%d), and geog (%d) info for %s\n",
+            static_cast<int>(family_ids.size()), static_cast<int>(species.size()),
+            static_cast<int>(zones.size()), code.c_str());
   lists_loaded = true;
   return STATUS_OK;
 }

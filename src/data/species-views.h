@@ -36,7 +36,7 @@ class SpeciesViewInfo : public FromCSV {
 class SpeciesViews : public FromCSV {
  public:
   explicit SpeciesViews(const std::string &dir);
-  // Reads quietly (see FromCSV): usable when loaded and it had nothing to say.
+  // Reads quietly (see FromCSV): usable when loaded with no error to show.
   struct Quietly {};
   SpeciesViews(const std::string &dir, Quietly);
   bool read_without_a_word() const { return loaded && !noticed; }
