@@ -25,13 +25,13 @@ int AbundanceChoices::handle_headings(const CsvRow &row) { return map_headings(r
 int AbundanceChoices::handle_row(const CsvRow &row) {
   if (row.empty()) {
     if (debug_level > 29) {
-      std::printf("AbundanceChoices:");
+      std::printf("AbundanceChoices:\n");
       for (std::size_t i = 0; i < choices_by_subtype.size(); ++i) {
         std::printf("    %d:\n", static_cast<int>(i));
         for (const AbundanceChoice &c : choices_by_subtype[i])
           std::printf("        %d: %s = %d\n", c.abun, c.label.c_str(), c.response_id);
       }
-      std::printf("end of AbundanceChoices");
+      std::printf("end of AbundanceChoices\n");
     }
     return STATUS_OK;
   }

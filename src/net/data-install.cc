@@ -3,6 +3,7 @@
 #include <ftw.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <glibmm/markup.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -14,7 +15,6 @@
 #include "app/report.h"
 #include "app/status.h"
 #include "net/unpack.h"
-#include "species/species-markup.h"
 
 const char *const DATA_ARCHIVE_NAME = "current-offline-data.tar.bz2";
 const char *const DATA_ARCHIVE_TYPE = "application/x-bzip2";
@@ -22,6 +22,8 @@ const char *const DATA_INSTALLED_TITLE = "Data File Update Successful";
 const char *const DATA_INSTALLED_TEXT = "Data files successfully downloaded and installed.";
 
 namespace {
+
+std::string escaped(const std::string &text) { return Glib::Markup::escape_text(text).raw(); }
 
 int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
   std::remove(path);
@@ -73,8 +75,10 @@ int report_install_failure(const std::string &support_email, const std::string &
   std::string details = install_failure_details(support_email, command_line, output, status);
   std::printf("output:\n%s\n", details.c_str());
   std::fflush(stdout);
-  return show_error("Failed to install data update! (%d)%s", status,
-                    escape_ampersands(details).c_str());
+  // The tools' output may hold any character ("<stdin>"); only the link is markup.
+  std::string shown = install_failure_details(escaped(support_email), escaped(command_line),
+                                              escaped(output), status);
+  return show_error("Failed to install data update! (%d)%s", status, shown.c_str());
 }
 
 // What is wrong with an unpacked set, or empty when it is fit to use.

@@ -1,4 +1,5 @@
 #include "survey/survey-catalogue.h"
+#include "survey/survey-file-write.h"
 
 #include <giomm/file.h>
 #include <glib.h>
@@ -127,6 +128,7 @@ std::vector<std::string> list_ready_to_upload(MyApp &app) {
   try {
     auto entries = Gio::File::create_for_path(folder)->enumerate_children("standard::name");
     while (auto info = entries->next_file()) {
+      if (is_unfinished_save_name(info->get_name())) continue;
       paths.push_back(folder + "/" + info->get_name());
       debug_printf(0, "child filename = %s\n", paths.back().c_str());
     }

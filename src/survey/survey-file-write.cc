@@ -141,3 +141,7 @@ std::string replace_survey_file(const std::string &path, const std::string &text
   sync_folder(folder_of(path));
   return written_etag;
 }
+
+bool is_unfinished_save_name(const std::string &name) {
+  return !name.empty() && name[0] == '.' && name.find(".saving-") != std::string::npos;
+}

@@ -25,3 +25,7 @@ std::string replace_survey_file(const std::string &path, const std::string &text
 
 // The message replace_survey_file throws for a file changed by someone else.
 extern const char *const FILE_CHANGED_MESSAGE;
+
+// True for the name of a temporary file a save is writing (or one a killed
+// save left behind): such a file is never a survey to list or upload.
+bool is_unfinished_save_name(const std::string &name);

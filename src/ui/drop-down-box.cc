@@ -103,3 +103,5 @@ Glib::ustring DropDownBox::active_label() const {
     return get_active_text();
   return items[row].label;
 }
+
+bool DropDownBox::on_scroll_event(GdkEventScroll *) { return false; }

@@ -31,4 +31,9 @@ public:
 
   std::vector<Item> items;
   int none_id = -1;
+
+protected:
+  // The mouse wheel scrolls the page: a form scrolled past a drop-down must
+  // not change its choice unseen.
+  bool on_scroll_event(GdkEventScroll *event) override;
 };

@@ -8,17 +8,21 @@
 #include "app/debug.h"
 #include "net/upload.h"
 #include "survey/survey-catalogue.h"
+#include "survey/survey-file-write.h"
 #include "ui/survey-window.h"
 #include "ui/ui-lookup.h"
 
 namespace {
 
-// The entries of one state folder, whatever their names or kinds.
+// The entries of one state folder, whatever their names or kinds, except
+// what an unfinished save is still writing.
 std::vector<std::string> folder_entries(const std::string &folder) {
   std::vector<std::string> paths;
   try {
     auto children = Gio::File::create_for_path(folder)->enumerate_children("standard::name");
-    while (auto info = children->next_file()) paths.push_back(folder + "/" + info->get_name());
+    while (auto info = children->next_file()) {
+      if (!is_unfinished_save_name(info->get_name())) paths.push_back(folder + "/" + info->get_name());
+    }
   } catch (const Glib::Error &e) {
     std::printf("Cannot list %s: %s\n", folder.c_str(), e.what().c_str());
   }

@@ -90,4 +90,23 @@ TEST_F(ConditionsPageTest, TempUnitsOfASavedSurvey) {
   }
 }
 
+TEST_F(ConditionsPageTest, TheMouseWheelScrollsThePageInsteadOfChangingAChoice) {
+  for (auto [page, box] : {std::pair{conditions().page_number, conditions().visibility_box},
+                           std::pair{location().page_number, location().subregion_box}}) {
+    window->go_to_page(page);
+    flush_events();
+    box->set_active(0);
+    GdkEvent *event = gdk_event_new(GDK_SCROLL);
+    event->scroll.window = GDK_WINDOW(g_object_ref(window->get_window()->gobj()));
+    event->scroll.direction = GDK_SCROLL_DOWN;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(
+                                    gdk_display_get_default())));
+    bool taken = gtk_widget_event(GTK_WIDGET(box->gobj()), event);
+    gdk_event_free(event);
+    flush_events();
+    EXPECT_FALSE(taken) << box->get_name();
+    EXPECT_EQ(box->get_active_row_number(), 0) << box->get_name();
+  }
+}
+
 } // namespace

@@ -122,6 +122,29 @@ TEST_F(GtkPresenterTest, BrokenMarkupIsShownAsWritten) {
             "Data file error: /home/a&b/<data>/habitat.csv line 3 has 2 columns rather than 3");
 }
 
+// A label shows link anchors itself; a text with one is still markup.
+TEST_F(GtkPresenterTest, LinksKeepTheTextMarkup) {
+  struct Case {
+    const char *text;
+    bool markup;
+  };
+  for (const Case &c :
+       {Case{"Write to <a href=\"mailto:help@example.org\">help@example.org</a>:\n\nCommand "
+             "returned 2",
+             true},
+        Case{"Open <a href=\"https://example.org/a?b=1&amp;c=2\">example.org</a> or "
+             "<a href=\"https://example.org/\"><b>this</b></a>",
+             true},
+        Case{"Write to <a href=\"mailto:help@example.org\">help</a>: tar: <stdin> failed", false},
+        Case{"Unclosed <a href=\"https://example.org/\">link", false}}) {
+    DialogWatcher watcher;
+    show_error("%s", c.text);
+    ASSERT_EQ(watcher.shown.size(), 1u) << c.text;
+    EXPECT_EQ(watcher.shown[0].markup, c.markup) << c.text;
+    EXPECT_EQ(watcher.shown[0].text, c.text);
+  }
+}
+
 TEST_F(GtkPresenterTest, FatalReportIsAnErrorWithCloseThenEnds) {
   EXPECT_EXIT(
       {

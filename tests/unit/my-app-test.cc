@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/debug.h"
 #include "app/status.h"
 #include "data/data-file-info.h"
+#include "data/data-tables.h"
 #include "data/region-info.h"
 #include "support/recording-presenter.h"
 #include "support/temp-dir.h"
@@ -84,6 +86,18 @@ TEST_F(MyAppTest, SurveyFoldersAreCreatedOnDemand) {
   }
   fs::remove_all(top);
   EXPECT_TRUE(is_dir(app->survey_dir(MyApp::IN_PROGRESS)));  // recreated
+}
+
+TEST_F(MyAppTest, FolderDebugLinesFromLevelOne) {
+  for (int level : {0, 1}) {
+    debug_level = level;
+    testing::internal::CaptureStdout();
+    std::string ready = app->survey_dir(MyApp::READY_TO_UPLOAD);
+    std::string local = app->get_local_data_dir();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, level > 0 ? "selected_dir: " + ready + "\nlocal_data_dir: " + local + "\n" : "");
+  }
+  debug_level = 0;
 }
 
 TEST_F(MyAppTest, MovingASurveyFile) {
@@ -282,6 +296,48 @@ TEST_F(MyAppTest, ABrokenTableFailsTheLoad) {
       testing::internal::GetCapturedStdout().find("Failed to open " + local + "species-views.csv!"),
       std::string::npos);
   fs::remove_all(local);
+}
+
+// The tables load in a fixed order and the first that fails stops the load;
+// each is stored before it is checked.
+struct LoadOrderCase {
+  const char *missing;  // the file taken out of the set
+  int stored;           // members set, counted in load order
+};
+
+TEST(DataSetLoad, StopsAtTheFirstTableThatFails) {
+  const LoadOrderCase cases[] = {
+      {"data-file-info.txt", 1}, {"data-definitions.csv", 2},  {"data-parameters.csv", 3},
+      {"region-info.csv", 4},    {"TWA-geog.csv", 4},          {"habitatregion.csv", 5},
+      {"habitat.csv", 5},        {"abundance-choices.csv", 6}, {"species-view-definitions.csv", 6},
+      {"species-views.csv", 7},
+  };
+  for (const LoadOrderCase &c : cases) {
+    SCOPED_TRACE(c.missing);
+    TempDir dir;
+    copy_set(dir.dir(), VALID_A);
+    fs::remove(dir.file(c.missing));
+    DataTables tables;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tables.load_data_set(dir.dir()), STATUS_ERROR);
+    std::string out = testing::internal::GetCapturedStdout();
+    const void *members[] = {tables.data_file_info, tables.data_defs,    tables.data_params,
+                             tables.region_info,    tables.habitat_info, tables.abundance_choices,
+                             tables.species_views};
+    int stored = 0;
+    while (stored < 7 && members[stored]) ++stored;
+    for (int i = stored; i < 7; ++i) EXPECT_EQ(members[i], nullptr) << i;
+    EXPECT_EQ(stored, c.stored);
+    // Metadata that is missing is silent; a missing table is named, and nothing after it is read.
+    bool table = std::string(c.missing) != "data-file-info.txt";
+    std::vector<std::string> failures;
+    for (auto at = out.find("Failed to open "); at != std::string::npos;
+         at = out.find("Failed to open ", at + 1))
+      failures.push_back(out.substr(at, out.find('\n', at) + 1 - at));
+    EXPECT_EQ(failures,
+              table ? std::vector<std::string>{"Failed to open " + dir.dir() + c.missing + "!\n"}
+                    : std::vector<std::string>{});
+  }
 }
 
 TEST(DataFileInfoDeathTest, LineWithoutEqualsIsFatal) {

@@ -191,8 +191,8 @@ TEST_F(DataInstall, BrokenArchiveKeepsTheOldSet) {
 TEST_F(DataInstall, FailingPipelineShowsItsOutputAsWritten) {
   std::string bin = make_test_dir("bin");
   write_test_file(bin + "/tar",
-                  "#!/bin/sh\ncat >/dev/null\necho 'tar: data-files/fish & chips.csv: Cannot "
-                  "open'\nexit 2\n");
+                  "#!/bin/sh\ncat >/dev/null\necho 'tar: <stdin>: data-files/fish & chips.csv: "
+                  "Cannot open'\nexit 2\n");
   g_chmod((bin + "/tar").c_str(), 0755);
   std::string path = g_getenv("PATH");
   g_setenv("PATH", (bin + ":" + path).c_str(), TRUE);
@@ -209,7 +209,8 @@ TEST_F(DataInstall, FailingPipelineShowsItsOutputAsWritten) {
   EXPECT_EQ(0u, text.rfind("Failed to install data update! (2)", 0)) << text;
   EXPECT_NE(
       std::string::npos,
-      text.find("\n\ntar: data-files/fish &amp; chips.csv: Cannot open\n\nCommand returned 2"))
+      text.find("\n\ntar: &lt;stdin&gt;: data-files/fish &amp; chips.csv: Cannot open\n\n"
+                "Command returned 2"))
       << text;
   expect_old_set_kept(loader);
 }

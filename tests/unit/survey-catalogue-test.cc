@@ -107,9 +107,10 @@ TEST_F(SurveyCatalogue, ListMarksTheCurrentSurveyAndShowsBarePaths) {
             bad + "\nMember 12 - Fish Survey - 2018-07-04 at 9am - North Wall (current survey)\n");
 }
 
-TEST_F(SurveyCatalogue, ReadyToUploadListsEveryEntrySorted) {
+TEST_F(SurveyCatalogue, ReadyToUploadListsEveryEntrySortedButUnfinishedSaves) {
   const std::string folder = app->survey_dir(MyApp::READY_TO_UPLOAD);
-  for (const char *name : {"b.MAROLA-Survey", "A.MAROLA-Survey", "notes.txt"})
+  for (const char *name : {"b.MAROLA-Survey", "A.MAROLA-Survey", "notes.txt",
+                           ".b.MAROLA-Survey.saving-Xy12Ab"})
     std::ofstream(folder + "/" + name) << "x";
   const std::vector<std::string> expected = {folder + "/A.MAROLA-Survey",
                                              folder + "/b.MAROLA-Survey", folder + "/notes.txt"};

@@ -86,6 +86,24 @@ TEST_F(TableTest, AbundanceChoicesFillGapsAndHandleSubtype99) {
             (std::vector<std::string>{"None", "Present", "many"}));
 }
 
+TEST_F(TableTest, AbundanceChoicesAreListedLineByLineAtLevel30) {
+  write("abundance-choices.csv", "responseid,survey_subtype_id,label,abun\n7,1,one,1\n");
+  const std::string listing =
+      "AbundanceChoices:\n"
+      "    0:\n"
+      "    1:\n"
+      "        0: None = -1\n"
+      "        1: one = 7\n"
+      "end of AbundanceChoices\n";
+  for (int level : {29, 30}) {
+    debug_level = level;
+    testing::internal::CaptureStdout();
+    AbundanceChoices abundance(dir.dir());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), level > 29 ? listing : "") << level;
+  }
+  debug_level = 0;
+}
+
 TEST_F(TableTest, HabitatsByPositionAndChoices) {
   write("habitatregion.csv", "regioncode,habitat,habitatid\nPAC,3,7\nPAC,1,5\nTWA,0,7\n");
   write("habitat.csv",
@@ -264,6 +282,33 @@ TEST_F(TableTest, RegionInfoBuildsSubregionsAndSubtypes) {
   EXPECT_EQ(regions.subtype_choices_by_subregion.count("S3"), 1u);
   EXPECT_TRUE(regions.fish_info("B").lists_loaded);
   EXPECT_EQ(regions.fish_info_by_region.size(), 2u);
+}
+
+TEST_F(TableTest, RegionInfoDebugLinesFollowTheirThresholds) {
+  write_region(dir, "A", "", "");
+  write("region-info.csv", std::string(REGION_HEADINGS) + "A,S1,Alpha,First,2,Old,1,yes,0,1,0\n");
+  const std::string noting = "Noting non-visible survey subtype 2 Old\n";
+  const std::string row =
+      "Region: A/S1: Old, id = 2, has_abund=1, has_fish=0 (yes), has_inv=0, can_have_inv=1, "
+      "vis=0\n";
+  const std::string columns = "id 2:\n    canhaveinverts col 9 = \"1\"\n";
+  struct {
+    int level;
+    bool noting, row, columns;
+  } cases[] = {{0, false, false, false},
+               {1, true, false, false},
+               {5, true, true, false},
+               {10, true, true, true}};
+  for (const auto &c : cases) {
+    debug_level = c.level;
+    testing::internal::CaptureStdout();
+    RegionInfo regions(dir.dir());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find(noting) != std::string::npos, c.noting) << c.level << out;
+    EXPECT_EQ(out.find(row) != std::string::npos, c.row) << c.level << out;
+    EXPECT_EQ(out.find(columns) != std::string::npos, c.columns) << c.level << out;
+  }
+  debug_level = 0;
 }
 
 TEST_F(TableTest, RegionInfoFailsWithItsRegionLists) {

@@ -51,6 +51,21 @@ TEST(ToolCheckData, FailsOnABrokenSet) {
   EXPECT_NE(run.err.find("did not load"), std::string::npos);
 }
 
+TEST(ToolCheckData, NamesUnusableMetadata) {
+  for (const char *info : {static_cast<const char *>(nullptr), "version=1\ntimestamp=1\n",
+                           "version=1\ntimestamp=\nupdated=2\n"}) {
+    SCOPED_TRACE(info ? info : "no file");
+    TempDir dir;
+    if (info) dir.write("data-file-info.txt", info);
+    ToolRun run = tool({"check-data", dir.path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(dir.dir() + "data-file-info.txt is missing or lacks a non-empty "
+                                       "\"timestamp\" or \"updated\"\n"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
 TEST(ToolCheckData, FatalMetadataExitsOne) {
   TempDir dir;
   dir.write("data-file-info.txt", "garbage\n");
@@ -66,6 +81,8 @@ TEST(ToolCheckData, BadUsageExitsTwo) {
   ToolRun help = tool({"dump-data", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("[key, value] pairs"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit status: 0 when the data set loaded, 1 when it did not"),
+            std::string::npos);
 }
 
 TEST(ToolDumpData, TablesByMemberName) {
@@ -91,12 +108,13 @@ TEST(ToolDumpData, TablesByMemberName) {
 
 TEST(ToolDumpCsv, EveryNonEmptyLineAsAnArray) {
   TempDir dir;
-  std::string path = dir.write("t.csv", "a,b\n\n\"x,y\",\"q\"z\n1,2,3\n");
+  // A line of a stray carriage return is not empty: it yields a row of no values.
+  std::string path = dir.write("t.csv", "a,b\n\n\"x,y\",\"q\"z\n\r\r\n1,2,3\n\r");
   ToolRun run = tool({"dump-csv", path});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "[\"a\",\"b\"]\n" + path +
                          " line 3 column 2 has botched quoting: \"q\"z\n"
-                         "[\"x,y\",\"\\\"q\\\"z\"]\n[\"1\",\"2\",\"3\"]\n");
+                         "[\"x,y\",\"\\\"q\\\"z\"]\n[]\n[\"1\",\"2\",\"3\"]\n[]\n");
   EXPECT_EQ(tool({"dump-csv", dir.file("missing.csv")}).status, 1);
 }
 

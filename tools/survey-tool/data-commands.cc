@@ -86,7 +86,14 @@ void print_summary(const std::string &dir, const DataTables &t) {
 int load(const std::string &dir, DataTables &tables) {
   int status = tables.load_data_set(dir);
   std::fflush(stdout);
-  if (status != STATUS_OK) std::fprintf(stderr, "%s did not load\n", dir.c_str());
+  if (status == STATUS_OK) return status;
+  // The program says only that no data set is valid; a maintainer needs the cause.
+  if (tables.data_file_info && !tables.data_file_info->valid)
+    std::fprintf(stderr,
+                 "%sdata-file-info.txt is missing or lacks a non-empty \"timestamp\" or "
+                 "\"updated\"\n",
+                 dir.c_str());
+  std::fprintf(stderr, "%s did not load\n", dir.c_str());
   return status;
 }
 
@@ -135,10 +142,20 @@ int dump_data(int argc, char **argv) {
 class CsvDumper : public FromCSV {
  public:
   int handle_headings(const CsvRow &row) override { return print(row); }
-  int check_column_count(int, const CsvRow &) override { return STATUS_OK; }
-  int handle_row(const CsvRow &row) override { return row.empty() ? STATUS_OK : print(row); }
+  // Every data row passes here first, so a row without values (a line of a
+  // stray carriage return) still prints, while the end of the data does not.
+  int check_column_count(int, const CsvRow &) override {
+    data_row = true;
+    return STATUS_OK;
+  }
+  int handle_row(const CsvRow &row) override {
+    if (!data_row) return STATUS_OK;
+    data_row = false;
+    return print(row);
+  }
 
  private:
+  bool data_row = false;
   int print(const CsvRow &row) {
     nlohmann::ordered_json values = nlohmann::ordered_json::array();
     for (std::string_view value : row) values.push_back(std::string(value));

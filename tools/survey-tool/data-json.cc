@@ -22,7 +22,8 @@ const char *const DATA_JSON_DESCRIPTION =
     "    cannot reproduce, so they are arrays of [key, value] pairs in the program's order;\n"
     "  - a choice list is {\"labels\": [...], \"values\": [...]}; a view is [id, name];\n"
     "    a view row is [species id, family id].\n"
-    "The loader's messages go to standard error; standard output is the document alone.\n";
+    "The loader's messages go to standard error; standard output is the document alone.\n"
+    "Exit status: 0 when the data set loaded, 1 when it did not (no document is printed).\n";
 
 namespace {
 
