@@ -16,6 +16,7 @@
 #include "app/report.h"
 #include "app/status.h"
 #include "data/csv-split.h"
+#include "data/message-log.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ int FromCSV::read_csv(const std::string &path) {
   FileBuffer buffer;
   std::string &contents = buffer.contents();
   if (!read_whole_file(path, contents)) {
-    std::printf("Failed to open %s!\n", path.c_str());
+    say("Failed to open %s!\n", path.c_str());
     return STATUS_ERROR;
   }
   file_name = path;
@@ -182,16 +183,16 @@ int FromCSV::read_lines(const std::string &contents) {
         char *valid = g_utf8_make_valid(line, length);
         repaired = valid;
         g_free(valid);
-        std::printf("%s line %d is not valid UTF-8; its bad bytes read as \"\xEF\xBF\xBD\"\n",
-                    file_name.c_str(), line_number);
+        say("%s line %d is not valid UTF-8; its bad bytes read as \"\xEF\xBF\xBD\"\n",
+            file_name.c_str(), line_number);
         line = repaired.data();
         length = repaired.size();
       }
       botched.clear();
       split_csv_line(line, length, row, scratch, &botched);
       for (int column : botched)
-        std::printf("%s line %d column %d has botched quoting: %s\n", file_name.c_str(),
-                    line_number, column + 1, std::string(row[column]).c_str());
+        say("%s line %d column %d has botched quoting: %s\n", file_name.c_str(), line_number,
+            column + 1, std::string(row[column]).c_str());
     }
     int status;
     if (!have_headings) {
@@ -215,6 +216,7 @@ int FromCSV::handle_headings(const CsvRow &row) {
 
 int FromCSV::check_column_count(int line, const CsvRow &row) {
   if (row.size() == column_of.size()) return STATUS_OK;
+  if (keep_quiet()) return STATUS_ERROR;
   return show_error_kind(STATUS_ERROR, "Data file error: %s line %d has %d columns rather than %d",
                          file_name.c_str(), line, static_cast<int>(row.size()),
                          static_cast<int>(column_of.size()));
@@ -229,7 +231,7 @@ int FromCSV::map_headings(const CsvRow &row, const char *const *required) {
   int status = STATUS_OK;
   for (; required && *required; ++required) {
     if (column_index(*required) < 0) {
-      std::printf("missing heading \"%s\"\n", *required);
+      say("missing heading \"%s\"\n", *required);
       status = STATUS_MISSING_HEADING;
     }
   }
@@ -265,12 +267,17 @@ int FromCSV::int_value(const CsvRow &row, const char *heading) const {
 }
 
 int FromCSV::id_value(const CsvRow &row, const char *heading, int &id) const {
-  std::string_view text = value(row, heading);
+  return id_of(value(row, heading), heading, id);
+}
+
+int FromCSV::id_of(std::string_view text, const char *heading, int &id) const {
   int n = leading_int(text);
-  if (n < 0 || n > MAX_TABLE_ID)
+  if (n < 0 || n > MAX_TABLE_ID) {
+    if (keep_quiet()) return STATUS_ERROR;
     return show_error("Data file error: %s line %d has %s \"%s\", which is not an id from 0 to %d",
                       file_name.c_str(), line_number, heading, std::string(text).c_str(),
                       MAX_TABLE_ID);
+  }
   id = n;
   return STATUS_OK;
 }

@@ -47,7 +47,25 @@ class FromCSV {
   // MAX_TABLE_ID, is reported as a data-file error naming the file, the line
   // and the value; `id` is then left alone and STATUS_ERROR returned.
   int id_value(const CsvRow &row, const char *heading, int &id) const;
+  // For tables that look their columns up once per file: the column of a
+  // heading (-1 for none), the value in a column (empty for none) and the id
+  // check of id_value on such a value.
+  int column(const char *heading) const { return column_index(heading); }
+  static std::string_view at(const CsvRow &row, int column) {
+    return column >= 0 && static_cast<std::size_t>(column) < row.size() ? row[column]
+                                                                        : std::string_view();
+  }
+  int id_of(std::string_view text, const char *heading, int &id) const;
   bool has_heading(const char *heading) const { return column_index(heading) >= 0; }
+
+  // A quiet table shows no error: one it would have shown marks it as having
+  // noticed something and stops the reading there.
+  bool quiet = false;
+  mutable bool noticed = false;
+  bool keep_quiet() const {
+    if (quiet) noticed = true;
+    return quiet;
+  }
 
   bool loaded = false;
   Glib::ustring file_name;

@@ -4,6 +4,7 @@
 
 #include "app/debug.h"
 #include "app/status.h"
+#include "data/message-log.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ class RegionFishInfo::FamilyInfo : public FromCSV {
  public:
   FamilyInfo(const std::string &dir, RegionFishInfo *owner_, const std::string &code)
       : owner(owner_) {
+    quiet = owner->read_quietly;
     loaded = read_csv(dir + code + "-family-info.csv") == STATUS_OK;
   }
   int handle_headings(const CsvRow &row) override { return map_headings(row, FAMILY_HEADINGS); }
@@ -31,6 +33,7 @@ class RegionFishInfo::SpeciesInfo : public FromCSV {
  public:
   SpeciesInfo(const std::string &dir, RegionFishInfo *owner_, const std::string &code)
       : owner(owner_) {
+    quiet = owner->read_quietly;
     loaded = read_csv(dir + code + "-species-info.csv") == STATUS_OK;
   }
   int handle_headings(const CsvRow &row) override;
@@ -42,6 +45,13 @@ class RegionFishInfo::SpeciesInfo : public FromCSV {
   FamilyEntry &family_of(const std::string &family_id);
 
   bool spanish = false;
+  int id_column = -1;
+  int invertebrate_column = -1;
+  int rare_column = -1;
+  int family_column = -1;
+  int scientific_column = -1;
+  int common_column = -1;
+  int spanish_column = -1;
   FamilyEntry *last_family = nullptr;
   std::string last_family_id;
 };
@@ -50,6 +60,7 @@ class RegionFishInfo::GeogInfo : public FromCSV {
  public:
   GeogInfo(const std::string &dir, RegionFishInfo *owner_, const std::string &code)
       : owner(owner_) {
+    quiet = owner->read_quietly;
     loaded = read_csv(dir + code + "-geog.csv") == STATUS_OK;
   }
   int handle_headings(const CsvRow &row) override { return map_headings(row, GEOG_HEADINGS); }
@@ -67,7 +78,7 @@ int RegionFishInfo::FamilyInfo::handle_row(const CsvRow &row) {
   family.scientific_name = bytes(row, "scientificname");
   family.common_name = bytes(row, "commonname");
   if (family.scientific_name.empty() && family.common_name.empty()) {
-    std::printf("Warning: %s family %s has no name!\n", owner->region_code.c_str(), id.c_str());
+    say("Warning: %s family %s has no name!\n", owner->region_code.c_str(), id.c_str());
     family.common_name = "Unnamed family " + id;
   }
   return STATUS_OK;
@@ -78,6 +89,13 @@ int RegionFishInfo::SpeciesInfo::handle_headings(const CsvRow &row) {
   owner->species.reserve(owner->species.size() + 2 * count_lines() + 1);
   int status = map_headings(row, SPECIES_HEADINGS);
   spanish = has_heading("spanishname");
+  id_column = column("speciesid");
+  invertebrate_column = column("invertebratetype");
+  rare_column = column("rarefishind");
+  family_column = column("familyid");
+  scientific_column = column("scientificname");
+  common_column = column("commonname");
+  spanish_column = column("spanishname");
   return status;
 }
 
@@ -93,7 +111,7 @@ FamilyEntry &RegionFishInfo::SpeciesInfo::family_of(const std::string &family_id
 int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
   if (row.empty()) return STATUS_OK;
   int id = 0;
-  if (id_value(row, "speciesid", id) != STATUS_OK) return STATUS_ERROR;
+  if (id_of(at(row, id_column), "speciesid", id) != STATUS_OK) return STATUS_ERROR;
   std::vector<SpeciesEntry> &list = owner->species;
   if (id == static_cast<int>(list.size())) {
     list.emplace_back();
@@ -102,34 +120,34 @@ int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
   }
   SpeciesEntry &species = list[id];
   species.id = id;
-  species.invertebrate_type = static_cast<int8_t>(int_value(row, "invertebratetype"));
-  species.rare_indicator = static_cast<int8_t>(int_value(row, "rarefishind"));
+  species.invertebrate_type = static_cast<int8_t>(leading_int(at(row, invertebrate_column)));
+  species.rare_indicator = static_cast<int8_t>(leading_int(at(row, rare_column)));
   if (species.rare_indicator > owner->max_rare_indicator)
     owner->max_rare_indicator = species.rare_indicator;
   bool fish = species.invertebrate_type == 0;
   const char *code = owner->region_code.c_str();
 
-  species.family_id = bytes(row, "familyid");
+  species.family_id = at(row, family_column);
   if (species.family_id.empty()) {
     species.family_id = "(empty)";
-    if (fish) debug_printf(-2, "Region %s species id %d has no family!\n", code, id);
+    if (fish) say_debug(-2, "Region %s species id %d has no family!\n", code, id);
   }
   FamilyEntry &family = family_of(species.family_id);
   if (family.key.empty()) {
     family.key = "Undefined family " + species.family_id;
     if (fish)
-      debug_printf(-2, "Region %s family id %s is not defined!\n", code, species.family_id.c_str());
+      say_debug(-2, "Region %s family id %s is not defined!\n", code, species.family_id.c_str());
   }
   if (family.common_name.empty()) {
     family.common_name = "Unnamed family (" + family.key + ")";
     if (fish)
-      debug_printf(-2, "Region %s family id %s has no name!\n", code, species.family_id.c_str());
+      say_debug(-2, "Region %s family id %s has no name!\n", code, species.family_id.c_str());
   }
-  species.scientific_name = bytes(row, "scientificname");
-  species.common_name = bytes(row, "commonname");
+  species.scientific_name = std::string(at(row, scientific_column));
+  species.common_name = std::string(at(row, common_column));
   if (spanish) {
     owner->has_spanish_names = true;
-    species.spanish_name = bytes(row, "spanishname");
+    species.spanish_name = std::string(at(row, spanish_column));
   }
   return STATUS_OK;
 }
@@ -144,13 +162,13 @@ int RegionFishInfo::GeogInfo::handle_row(const CsvRow &row) {
 
 int RegionFishInfo::load_region_lists(const std::string &dir, const std::string &code) {
   region_code = code;
-  debug_printf(3, "Starting to read family & species info for %s\n", code.c_str());
+  say_debug(3, "Starting to read family & species info for %s\n", code.c_str());
   if (!FamilyInfo(dir, this, code).is_loaded()) return STATUS_ERROR;
   if (!SpeciesInfo(dir, this, code).is_loaded()) return STATUS_ERROR;
   if (!GeogInfo(dir, this, code).is_loaded()) return STATUS_ERROR;
-  debug_printf(3, "Read family (%d), species (%d), and geog (%d) info for %s\n",
-               static_cast<int>(family_ids.size()), static_cast<int>(species.size()),
-               static_cast<int>(zones.size()), code.c_str());
+  say_debug(3, "Read family (%d), species (%d), and geog (%d) info for %s\n",
+            static_cast<int>(family_ids.size()), static_cast<int>(species.size()),
+            static_cast<int>(zones.size()), code.c_str());
   lists_loaded = true;
   return STATUS_OK;
 }

@@ -68,4 +68,6 @@ class RegionFishInfo {
   bool lists_loaded = false;
   bool has_spanish_names = false;
   int8_t max_rare_indicator = 0;
+  // Read with quiet tables (see FromCSV), as when read ahead on another thread.
+  bool read_quietly = false;
 };

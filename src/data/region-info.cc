@@ -1,9 +1,15 @@
 #include "data/region-info.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <future>
+#include <map>
+#include <memory>
+#include <system_error>
 
 #include "app/debug.h"
 #include "app/status.h"
+#include "data/message-log.h"
 
 namespace {
 
@@ -20,6 +26,49 @@ const typename Map::mapped_type &lookup(const Map &map, const typename Map::key_
 
 }  // namespace
 
+// The fish lists of every region, read on threads of their own while the
+// regions are finished one by one. A reading is kept only when it loaded and
+// had no error to show; what it printed is printed in its turn. Any other
+// region is read in its turn as ever.
+class RegionInfo::EarlyLists {
+ public:
+  EarlyLists(const std::string &dir, const std::vector<std::string> &codes) {
+    for (const std::string &code : codes) {
+      try {
+        readings.emplace(code, std::async(std::launch::async, [dir, code] {
+                           auto early = std::make_unique<Early>();
+                           MessageLog::Capture capture(early->log);
+                           early->fish.read_quietly = true;
+                           early->status = early->fish.load_region_lists(dir, code);
+                           early->fish.read_quietly = false;
+                           return early;
+                         }));
+      } catch (const std::system_error &) {
+        break;  // no more threads to be had
+      }
+    }
+  }
+  // Fills `fish` with the early reading of `code`; false when there is none to use.
+  bool take(const std::string &code, RegionFishInfo &fish) {
+    auto found = readings.find(code);
+    if (found == readings.end()) return false;
+    std::unique_ptr<Early> early = found->second.get();
+    readings.erase(found);
+    if (early->status != STATUS_OK) return false;
+    early->log.print();
+    fish = std::move(early->fish);
+    return true;
+  }
+
+ private:
+  struct Early {
+    RegionFishInfo fish;
+    MessageLog log;
+    int status = STATUS_ERROR;
+  };
+  std::map<std::string, std::future<std::unique_ptr<Early>>> readings;
+};
+
 RegionInfo::RegionInfo(const std::string &dir) : data_dir(dir) {
   loaded = read_csv(dir + "region-info.csv") == STATUS_OK;
 }
@@ -28,9 +77,15 @@ int RegionInfo::handle_headings(const CsvRow &row) { return map_headings(row, RE
 
 int RegionInfo::handle_row(const CsvRow &row) {
   if (row.empty()) {
+    std::vector<std::string> codes;  // in the order the regions are finished
+    for (const auto &entry : subtype_ids_by_subregion) {
+      const std::string &code = subtypes[entry.second.front()].region_code;
+      if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    }
+    EarlyLists early(data_dir, codes);
     ChoiceList subregions;
     for (const auto &entry : subtype_ids_by_subregion) {
-      int status = finish_subregion(entry.first, entry.second, subregions);
+      int status = finish_subregion(entry.first, entry.second, subregions, early);
       if (status != STATUS_OK) return status;
     }
     subregion_choices = std::move(subregions);
@@ -70,7 +125,7 @@ int RegionInfo::handle_row(const CsvRow &row) {
 }
 
 int RegionInfo::finish_subregion(const Glib::ustring &code, const std::vector<int> &ids,
-                                 ChoiceList &subregions) {
+                                 ChoiceList &subregions, EarlyLists &early) {
   ChoiceList choices;
   bool any_visible = false;
   for (int id : ids) {
@@ -96,8 +151,10 @@ int RegionInfo::finish_subregion(const Glib::ustring &code, const std::vector<in
   }
   if (fish_info_by_region.count(first.region_code) == 0) {
     RegionFishInfo &fish = fish_info_by_region[first.region_code];
-    int status = fish.load_region_lists(data_dir, first.region_code);
-    if (status != STATUS_OK) return status;
+    if (!early.take(first.region_code, fish)) {
+      int status = fish.load_region_lists(data_dir, first.region_code);
+      if (status != STATUS_OK) return status;
+    }
   }
   return STATUS_OK;
 }

@@ -57,6 +57,7 @@ class RegionInfo : public FromCSV {
   std::string data_dir;
 
  private:
+  class EarlyLists;
   int finish_subregion(const Glib::ustring &code, const std::vector<int> &ids,
-                       ChoiceList &subregions);
+                       ChoiceList &subregions, EarlyLists &early);
 };

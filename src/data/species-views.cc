@@ -47,13 +47,24 @@ SpeciesViews::SpeciesViews(const std::string &dir) {
   loaded = read_csv(dir + "species-views.csv") == STATUS_OK;
 }
 
+SpeciesViews::SpeciesViews(const std::string &dir, Quietly) {
+  quiet = true;
+  loaded = read_csv(dir + "species-views.csv") == STATUS_OK;
+}
+
 int SpeciesViews::read_csv(const std::string &path) {
   int status = FromCSV::read_csv(path);
   end_run();  // also what a failing file read so far
   return status;
 }
 
-int SpeciesViews::handle_headings(const CsvRow &row) { return map_headings(row, VIEW_HEADINGS); }
+int SpeciesViews::handle_headings(const CsvRow &row) {
+  int status = map_headings(row, VIEW_HEADINGS);
+  view_column = column("viewid");
+  species_column = column("speciesid");
+  family_column = column("familyid");
+  return status;
+}
 
 void SpeciesViews::end_run() {
   if (run_view < 0) return;
@@ -70,8 +81,8 @@ int SpeciesViews::handle_row(const CsvRow &row) {
     return STATUS_OK;
   }
   int id = 0;
-  if (id_value(row, "viewid", id) != STATUS_OK) return STATUS_ERROR;
-  int species = int_value(row, "speciesid");
+  if (id_of(at(row, view_column), "viewid", id) != STATUS_OK) return STATUS_ERROR;
+  int species = leading_int(at(row, species_column));
   if (id >= static_cast<int>(view_rows.size())) {
     view_rows.resize(id + 1);
     view_members.resize(id + 1);
@@ -80,7 +91,7 @@ int SpeciesViews::handle_row(const CsvRow &row) {
     end_run();
     run_view = id;
   }
-  run.emplace_back(species, value(row, "familyid"));
+  run.emplace_back(species, at(row, family_column));
   view_members[id].insert(species);
   return STATUS_OK;
 }

@@ -36,6 +36,10 @@ class SpeciesViewInfo : public FromCSV {
 class SpeciesViews : public FromCSV {
  public:
   explicit SpeciesViews(const std::string &dir);
+  // Reads quietly (see FromCSV): usable when loaded with no error to show.
+  struct Quietly {};
+  SpeciesViews(const std::string &dir, Quietly);
+  bool read_without_a_word() const { return loaded && !noticed; }
   int read_csv(const std::string &path) override;
   int handle_headings(const CsvRow &row) override;
   int handle_row(const CsvRow &row) override;
@@ -55,4 +59,7 @@ class SpeciesViews : public FromCSV {
   void end_run();
   std::vector<std::pair<int, std::string>> run;
   int run_view = -1;
+  int view_column = -1;
+  int species_column = -1;
+  int family_column = -1;
 };
