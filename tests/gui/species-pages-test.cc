@@ -343,6 +343,37 @@ TEST_F(SpeciesPages, InstructionsFollowTheRegionsCodes) {
   EXPECT_EQ(ids(window->unlisted_store), (std::vector<int>{-1, 2, 1}));
 }
 
+// The range codes' long texts must leave the species list its room: they
+// scroll beyond a few lines, and a one-line text takes one line.
+TEST_F(SpeciesPages, LongInstructionsScrollAndShortOnesTakeTheirLine) {
+  ListedPanel *page = window->listed_page;
+  Gtk::Widget *scroller = page->listed_instructions->get_ancestor(GTK_TYPE_SCROLLED_WINDOW);
+  ASSERT_NE(scroller, nullptr);
+  window->go_to_page(page->page_number);
+  const struct {
+    const char *subregion;
+    int survey_type;
+    int lowest, highest;  // height of the instructions, in pixels
+  } cases[] = {
+      {"Galapagos", 20, 100, 140},  // English and Spanish range codes
+      {"Uno", -1, 10, 30},          // one line: no survey type yet
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.subregion);
+    choose_location(c.subregion, c.survey_type);
+    int height = -1;
+    for (int tries = 0, steady = 0; tries < 200 && steady < 10; ++tries) {
+      settle();
+      g_usleep(10000);
+      const int now = scroller->get_allocated_height();
+      steady = now == height ? steady + 1 : 0;
+      height = now;
+    }
+    EXPECT_GE(height, c.lowest);
+    EXPECT_LE(height, c.highest);
+  }
+}
+
 TEST_F(SpeciesPages, MarkingThroughThePopupUpdatesBothStores) {
   choose_location("Galapagos", 20);
   ASSERT_TRUE(popped([&] { return click(listed_tree(), path_of(listed_tree(), 3), 1); }));
