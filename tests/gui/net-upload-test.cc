@@ -275,6 +275,30 @@ INSTANTIATE_TEST_SUITE_P(
                     FollowUpCase{"ReportOk", Gtk::RESPONSE_OK, {"OK"}, true, false}),
     [](const testing::TestParamInfo<FollowUpCase> &info) { return info.param.name; });
 
+TEST_F(NetWindowTest, NewProgramIsAnnouncedWithItsLink) {
+  SurveyServer server(
+      same_versions({"--app-version", "1.2000.1", "--app-url", "https://example.org/get"}));
+  use(server);
+  struct Case {
+    const char *answer;
+    int result;
+  };
+  for (const Case &c : {Case{"gtk-ok", STATUS_OK}, Case{DialogAnswerer::CLOSE, STATUS_CANCELLED}}) {
+    DialogAnswerer dialogs;
+    dialogs.answer(c.answer);
+
+    EXPECT_EQ(c.result, window->check_for_updates(CHOICE_NONE)) << c.answer;
+
+    // An announcement is no reason for the up-to-date report.
+    ASSERT_EQ((std::vector<std::string>{"New program version is available"}), titles(dialogs));
+    EXPECT_EQ(
+        "You are running version 1.1203.1006 of this program, but version 1.2000.1\nis now "
+        "available at <a href=\"https://example.org/get\">https://example.org/get</a>",
+        dialogs.seen()[0].text);
+    EXPECT_EQ((std::vector<std::string>{"gtk-ok"}), dialogs.seen()[0].buttons);
+  }
+}
+
 class DataUpdateTest : public NetWindowTest {
  protected:
   void SetUp() override {
