@@ -75,6 +75,12 @@ const Sighting SIGHTINGS[] = {
     {"Señorita", "Many"},   {"California Sheephead", "Single"}, {"Opaleye", "Few"},
     {"Halfmoon", "Single"},
 };
+// Found on the unlisted page, so that its selected list and the confirmation
+// page's unlisted summary have something to show.
+const Sighting UNLISTED_SIGHTINGS[] = {
+    {"Black Rockfish", "Single"},
+    {"Canary Rockfish", "Few"},
+};
 
 // The code of the first choice whose label begins with `label`; 0 (not
 // marked) when there is none.
@@ -153,6 +159,16 @@ void mark_sightings(SurveyWindow &window) {
     }
   }
   if (first_family) tree->scroll_to_row(first_family, 0.0);
+  for (const auto &family : window.unlisted_store->children()) {
+    for (const auto &species : family.children()) {
+      const Glib::ustring name = species[columns.common_name_markup];
+      for (const auto &sighting : UNLISTED_SIGHTINGS) {
+        if (name != sighting.name || species[columns.is_listed]) continue;
+        window.abundance_target_species = species[columns.species_id];
+        window.abun_menu(abundance_code(*choices, sighting.abundance));
+      }
+    }
+  }
 }
 
 // "Survey Info Part 1" on tab 2 becomes "3-survey-info-part-1.png".

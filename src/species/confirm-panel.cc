@@ -77,6 +77,8 @@ void ConfirmPanel::prepare_summary(SpeciesTreeView &view, Gtk::TreeView *tree,
                                    const Glib::RefPtr<Gtk::TreeStore> &store,
                                    GtkTreeModelFilterVisibleFunc rule) {
   view.prepare(window, tree);
+  // The summary shares the page with the survey's items; names wrap to fit.
+  view.wrap_names_to_fit();
   view.filter_by(store, rule, this);
   tree->signal_cursor_changed().connect(
       sigc::bind(sigc::mem_fun(*this, &ConfirmPanel::on_summary_cursor_changed), &view));
@@ -230,4 +232,6 @@ void ConfirmPanel::update_columns() {
   update_species_columns(window, {&conf_listed_tree, &conf_unlisted_tree}, "Number seen");
   conf_listed_tree.tree->expand_all();
   conf_unlisted_tree.tree->expand_all();
+  conf_listed_tree.fit_names();
+  conf_unlisted_tree.fit_names();
 }

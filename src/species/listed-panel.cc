@@ -1,5 +1,7 @@
 #include "species/listed-panel.h"
 
+#include <algorithm>
+
 #include "app/debug.h"
 #include "app/my-app.h"
 #include "data/region-fish-info.h"
@@ -18,6 +20,7 @@ ListedPanel::ListedPanel(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Builde
 void ListedPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, SurveyWindow *owner) {
   keep_window(owner);
   listed_instructions = lookup_widget<Gtk::Label>(builder, "listed_instructions");
+  fit_instructions();
   species_view = lookup_derived<DropDownBox>(builder, "species_view");
   name_display_common = lookup_widget<Gtk::RadioButton>(builder, "name_display_common");
   name_display_scientific = lookup_widget<Gtk::RadioButton>(builder, "name_display_scientific");
@@ -47,6 +50,35 @@ void ListedPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, SurveyWi
       sigc::mem_fun(*tree, &Gtk::TreeView::expand_all));
   listed_collapse_all_button->signal_clicked().connect(
       sigc::mem_fun(*tree, &Gtk::TreeView::collapse_all));
+}
+
+namespace {
+
+// The range codes' texts run to a dozen lines; beyond this the species list
+// keeps the room and the texts scroll.
+constexpr int MAX_INSTRUCTIONS_HEIGHT = 130;
+
+}  // namespace
+
+void ListedPanel::fit_instructions() {
+  auto *scroller = dynamic_cast<Gtk::ScrolledWindow *>(
+      listed_instructions->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+  if (!scroller) return;
+  // A scrolled window asks its child's height without a width, which for
+  // wrapped text is the height of its narrowest form; ask for the real width.
+  scroller->signal_size_allocate().connect([this, scroller](Gtk::Allocation &allocation) {
+    int minimum = 0, natural = 0;
+    listed_instructions->get_preferred_height_for_width(allocation.get_width(), minimum, natural);
+    const int wanted = std::min(natural, MAX_INSTRUCTIONS_HEIGHT);
+    if (scroller->get_min_content_height() != wanted) scroller->set_min_content_height(wanted);
+    // A scroll bar that is not needed would still claim its own height.
+    const Gtk::PolicyType across = Gtk::POLICY_NEVER;
+    const Gtk::PolicyType down =
+        natural > MAX_INSTRUCTIONS_HEIGHT ? Gtk::POLICY_AUTOMATIC : Gtk::POLICY_EXTERNAL;
+    Gtk::PolicyType now_across, now_down;
+    scroller->get_policy(now_across, now_down);
+    if (now_down != down) scroller->set_policy(across, down);
+  });
 }
 
 void ListedPanel::on_name_display_toggled(Gtk::RadioButton *button) {

@@ -38,4 +38,5 @@ class ListedPanel : public SurveyPage {
   void on_name_display_toggled(Gtk::RadioButton *button);
   void on_spanish_toggled();
   void refresh_unlisted_page();
+  void fit_instructions();
 };

@@ -1,5 +1,7 @@
 #include "species/species-tree-view.h"
 
+#include <algorithm>
+
 #include "ui/survey-window.h"
 
 void SpeciesTreeView::prepare(SurveyWindow *window, Gtk::TreeView *view) {
@@ -86,4 +88,75 @@ void update_species_columns(SurveyWindow *window, const std::vector<SpeciesTreeV
   for (SpeciesTreeView *view : views) {
     view->tree->append_column(*text_column(last_title, columns.abundance_label, false));
   }
+}
+
+namespace {
+
+// Room a wrapped text cell needs beside its text: the renderer's padding and
+// the tree's spacing between columns.
+constexpr int CELL_SLACK = 18;
+// Narrower than this a text breaks into too many lines; scrolling reads better.
+constexpr int MIN_WRAP_WIDTH = 60;
+
+// A column header that wraps like the texts below it, so that the title does
+// not hold the column wider than its wrapped texts.
+void wrap_header(Gtk::TreeViewColumn *column) {
+  auto *title = dynamic_cast<Gtk::Label *>(column->get_widget());
+  if (!title) {
+    title = Gtk::make_managed<Gtk::Label>();
+    title->set_line_wrap(true);
+    title->set_xalign(0);
+    title->show();
+    column->set_widget(*title);
+  }
+  if (title->get_text() != column->get_title()) title->set_text(column->get_title());
+}
+
+}  // namespace
+
+void SpeciesTreeView::wrap_names_to_fit() {
+  wraps_to_fit = true;
+  name_column.set_expand(true);
+  auto *scroller = dynamic_cast<Gtk::ScrolledWindow *>(tree->get_parent());
+  if (!scroller) return;
+  scroller->signal_size_allocate().connect([this](Gtk::Allocation &) { fit_names(); });
+}
+
+void SpeciesTreeView::fit_names() {
+  if (!wraps_to_fit) return;
+  auto *scroller = dynamic_cast<Gtk::ScrolledWindow *>(tree->get_parent());
+  if (!scroller) return;
+  // The ID column keeps its width; the texts share the rest, names taking
+  // more than the abundance labels.
+  struct Wrapped {
+    Gtk::CellRendererText *text;
+    int weight;
+  };
+  std::vector<Wrapped> wrapped;
+  const int visible = static_cast<int>(scroller->get_hadjustment()->get_page_size());
+  int room = visible, weights = 0;
+  const std::vector<Gtk::TreeViewColumn *> columns = tree->get_columns();
+  for (Gtk::TreeViewColumn *column : columns) {
+    auto *text = dynamic_cast<Gtk::CellRendererText *>(column->get_first_cell());
+    if (column == &id_column || !text) {
+      room -= column->get_width();
+      continue;
+    }
+    wrap_header(column);
+    const int weight = column == columns.back() ? 2 : 3;
+    wrapped.push_back({text, weight});
+    weights += weight;
+    room -= CELL_SLACK;
+  }
+  if (visible <= 0 || wrapped.empty()) return;
+  bool changed = false;
+  for (const Wrapped &w : wrapped) {
+    const int width = std::max(room * w.weight / weights, MIN_WRAP_WIDTH);
+    if (w.text->property_wrap_width() == width) continue;
+    w.text->property_wrap_mode() = Pango::WRAP_WORD;
+    w.text->property_wrap_width() = width;
+    changed = true;
+  }
+  // Rows are measured anew only when asked; otherwise they keep one line's height.
+  if (changed) tree->columns_autosize();
 }

@@ -29,10 +29,19 @@ struct SpeciesTreeView {
   // Lets go of the store while it is refilled, so its rows are not watched.
   void detach();
 
+  // Wraps the name texts (and the Spanish ones) so that every column fits the
+  // tree's visible width: a narrow tree then shows whole names, not the first
+  // half of each. Call once, after prepare.
+  void wrap_names_to_fit();
+  // Re-wraps for the current width and columns; the wrapping keeps itself up
+  // to date when the tree is resized.
+  void fit_names();
+
   Glib::RefPtr<Gtk::TreeStore> store;
   // A toolkit callback, not a C++ slot: it runs for every row of a re-filter.
   GtkTreeModelFilterVisibleFunc rule = nullptr;
   gpointer rule_data = nullptr;
+  bool wraps_to_fit = false;
 };
 
 // Rebuilds the columns of a page's trees with the current name display; each

@@ -99,7 +99,7 @@ class NetWindowTest : public GuiTest {
     flush_events();
   }
 
-  // Windows the check made in place of ours; deleted when the test ends.
+  // Windows the check made in place of ours; hidden when the test ends.
   std::vector<SurveyWindow *> other_visible_windows() {
     std::vector<SurveyWindow *> found;
     for (Gtk::Window *toplevel : Gtk::Window::list_toplevels())
@@ -231,6 +231,74 @@ TEST_F(NetWindowTest, DeclinedDataUpdateChangesNothing) {
   EXPECT_EQ(2u, server.requests().size());
 }
 
+struct FollowUpCase {
+  const char *name;
+  int choice;
+  std::vector<const char *> answers;
+  bool stays;     // this window is still shown
+  bool replaced;  // by a fresh one
+};
+
+class FollowUp : public NetWindowTest, public testing::WithParamInterface<FollowUpCase> {
+ protected:
+  void TearDown() override {
+    // The program owns them: once hidden they go the way replaced windows go.
+    for (SurveyWindow *other : other_visible_windows()) other->hide();
+    NetWindowTest::TearDown();
+  }
+};
+
+// The choice in the upload report is carried out after the update check.
+TEST_P(FollowUp, IsCarriedOutAfterTheCheck) {
+  const FollowUpCase &c = GetParam();
+  SurveyServer server(same_versions());
+  use(server);
+  DialogAnswerer dialogs;
+  for (const char *answer : c.answers) dialogs.answer(answer);
+
+  window->check_for_updates(c.choice);
+
+  ASSERT_FALSE(dialogs.seen().empty());
+  EXPECT_EQ("Program and Data are Up To Date", dialogs.seen()[0].title);
+  EXPECT_EQ(c.stays, window->get_visible());
+  EXPECT_EQ(c.replaced ? 1u : 0u, other_visible_windows().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, FollowUp,
+    testing::Values(FollowUpCase{"StartNew", CHOICE_START_NEW, {"OK"}, false, true},
+                    FollowUpCase{"Quit", CHOICE_QUIT, {"OK"}, false, false},
+                    FollowUpCase{"OpenSavedCancelled", CHOICE_OPEN_SAVED, {"OK", "gtk-cancel"},
+                                 true, false},
+                    FollowUpCase{"None", CHOICE_NONE, {"OK"}, true, false},
+                    // The report's own OK button is no follow-up.
+                    FollowUpCase{"ReportOk", Gtk::RESPONSE_OK, {"OK"}, true, false}),
+    [](const testing::TestParamInfo<FollowUpCase> &info) { return info.param.name; });
+
+TEST_F(NetWindowTest, NewProgramIsAnnouncedWithItsLink) {
+  SurveyServer server(
+      same_versions({"--app-version", "1.2000.1", "--app-url", "https://example.org/get"}));
+  use(server);
+  struct Case {
+    const char *answer;
+    int result;
+  };
+  for (const Case &c : {Case{"gtk-ok", STATUS_OK}, Case{DialogAnswerer::CLOSE, STATUS_CANCELLED}}) {
+    DialogAnswerer dialogs;
+    dialogs.answer(c.answer);
+
+    EXPECT_EQ(c.result, window->check_for_updates(CHOICE_NONE)) << c.answer;
+
+    // An announcement is no reason for the up-to-date report.
+    ASSERT_EQ((std::vector<std::string>{"New program version is available"}), titles(dialogs));
+    EXPECT_EQ(
+        "You are running version 1.1203.1006 of this program, but version 1.2000.1\nis now "
+        "available at <a href=\"https://example.org/get\">https://example.org/get</a>",
+        dialogs.seen()[0].text);
+    EXPECT_EQ((std::vector<std::string>{"gtk-ok"}), dialogs.seen()[0].buttons);
+  }
+}
+
 class DataUpdateTest : public NetWindowTest {
  protected:
   void SetUp() override {
@@ -245,7 +313,8 @@ class DataUpdateTest : public NetWindowTest {
                     "version=1\ntimestamp=2031-01-01 00:00:00\nupdated=January 1, 2031\n");
   }
   void TearDown() override {
-    for (SurveyWindow *other : other_visible_windows()) delete other;
+    // The program owns them: once hidden they go the way replaced windows go.
+    for (SurveyWindow *other : other_visible_windows()) other->hide();
     NetWindowTest::TearDown();
   }
   std::string served;
@@ -423,7 +492,9 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, UploadButtonWithOthersReady,
     testing::Values(ButtonCase{"Yes", "gtk-yes", {"Quit Program", "OK"}, 2, true},
                     ButtonCase{"No", "gtk-no", {"OK", "OK"}, 1, false},
-                    ButtonCase{"Cancel", "gtk-cancel", {}, 0, false}),
+                    ButtonCase{"Cancel", "gtk-cancel", {}, 0, false},
+                    // Closing it is no refusal: the open survey still goes.
+                    ButtonCase{"Closed", DialogAnswerer::CLOSE, {"OK", "OK"}, 1, false}),
     [](const testing::TestParamInfo<ButtonCase> &info) { return info.param.name; });
 
 TEST_F(NetWindowTest, UploadAllWithNothingReady) {
@@ -436,6 +507,70 @@ TEST_F(NetWindowTest, UploadAllWithNothingReady) {
 
   EXPECT_EQ("No Surveys Ready!", dialogs.last().title);
   EXPECT_TRUE(server.requests().empty());
+}
+
+struct UploadAllCase {
+  const char *name;
+  const char *answer;  // to "Upload all surveys that are ready?"
+  std::vector<const char *> then;
+  size_t uploads;
+};
+
+class UploadAllAnswer : public NetWindowTest, public testing::WithParamInterface<UploadAllCase> {};
+
+TEST_P(UploadAllAnswer, UploadsOnlyOnYes) {
+  const UploadAllCase &c = GetParam();
+  SurveyServer server(same_versions());
+  use(server);
+  std::vector<std::string> paths = {ready("a.MAROLA-Survey"), ready("b.MAROLA-Survey")};
+  DialogAnswerer dialogs;
+  dialogs.answer(c.answer);
+  for (const char *answer : c.then) dialogs.answer(answer);
+
+  window->upload_all_ready();
+
+  ASSERT_FALSE(dialogs.seen().empty());
+  EXPECT_EQ("Upload all surveys that are ready?", dialogs.seen()[0].title);
+  EXPECT_EQ("The following surveys are ready to be uploaded:\n\n" + paths[0] + "\n" + paths[1] +
+                "\n\nUpload all of these now?\nClick Yes to upload all of them now, or\nClick "
+                "Cancel to not upload anything yet.",
+            dialogs.seen()[0].text);
+  EXPECT_EQ((std::vector<std::string>{"gtk-yes", "gtk-cancel"}), dialogs.seen()[0].buttons);
+  size_t posts = 0;
+  for (const auto &request : server.requests()) posts += request["method"] == "POST";
+  EXPECT_EQ(c.uploads, posts);
+  for (const std::string &path : paths) EXPECT_EQ(c.uploads == 0, exists(path)) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UploadAllAnswer,
+    testing::Values(UploadAllCase{"Yes", "gtk-yes", {"Quit Program", "OK"}, 2},
+                    UploadAllCase{"Cancel", "gtk-cancel", {}, 0},
+                    UploadAllCase{"Closed", DialogAnswerer::CLOSE, {}, 0}),
+    [](const testing::TestParamInfo<UploadAllCase> &info) { return info.param.name; });
+
+TEST_F(NetWindowTest, ClosingTheContinueQuestionStopsTheUploads) {
+  SurveyServer server(same_versions({"--fail-upload", "a.MAROLA-Survey"}));
+  use(server);
+  std::vector<std::string> paths = {ready("a.MAROLA-Survey"), ready("b.MAROLA-Survey")};
+  DialogAnswerer dialogs;
+  dialogs.answer("OK").answer(DialogAnswerer::CLOSE).answer(DialogAnswerer::CLOSE).answer("OK");
+
+  EXPECT_EQ(STATUS_OK, window->upload_surveys(paths));
+
+  EXPECT_EQ((std::vector<std::string>{"Upload Failed!", "Continue uploading surveys?",
+                                      "Upload Failed", "Program and Data are Up To Date"}),
+            titles(dialogs));
+  EXPECT_EQ("Failed to upload one survey.\n", dialogs.seen()[2].text);
+  EXPECT_EQ((std::vector<std::string>{"Open Saved Survey", "Start New Survey", "Quit Program"}),
+            dialogs.seen()[2].buttons);
+  EXPECT_TRUE(exists(app->survey_dir(MyApp::IN_PROGRESS) + "/a.MAROLA-Survey"));
+  EXPECT_TRUE(exists(paths[1]));
+  auto requests = server.requests();
+  ASSERT_EQ(3u, requests.size());  // one upload, then the two version queries
+  EXPECT_EQ("POST", requests[0]["method"]);
+  // Closing the report is no follow-up: the window stays.
+  EXPECT_TRUE(window->get_visible());
 }
 
 TEST_F(NetWindowTest, UploadAllSavesTheChangedReadySurveyFirst) {

@@ -343,6 +343,37 @@ TEST_F(SpeciesPages, InstructionsFollowTheRegionsCodes) {
   EXPECT_EQ(ids(window->unlisted_store), (std::vector<int>{-1, 2, 1}));
 }
 
+// The range codes' long texts must leave the species list its room: they
+// scroll beyond a few lines, and a one-line text takes one line.
+TEST_F(SpeciesPages, LongInstructionsScrollAndShortOnesTakeTheirLine) {
+  ListedPanel *page = window->listed_page;
+  Gtk::Widget *scroller = page->listed_instructions->get_ancestor(GTK_TYPE_SCROLLED_WINDOW);
+  ASSERT_NE(scroller, nullptr);
+  window->go_to_page(page->page_number);
+  const struct {
+    const char *subregion;
+    int survey_type;
+    int lowest, highest;  // height of the instructions, in pixels
+  } cases[] = {
+      {"Galapagos", 20, 100, 140},  // English and Spanish range codes
+      {"Uno", -1, 10, 30},          // one line: no survey type yet
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.subregion);
+    choose_location(c.subregion, c.survey_type);
+    int height = -1;
+    for (int tries = 0, steady = 0; tries < 200 && steady < 10; ++tries) {
+      settle();
+      g_usleep(10000);
+      const int now = scroller->get_allocated_height();
+      steady = now == height ? steady + 1 : 0;
+      height = now;
+    }
+    EXPECT_GE(height, c.lowest);
+    EXPECT_LE(height, c.highest);
+  }
+}
+
 TEST_F(SpeciesPages, MarkingThroughThePopupUpdatesBothStores) {
   choose_location("Galapagos", 20);
   ASSERT_TRUE(popped([&] { return click(listed_tree(), path_of(listed_tree(), 3), 1); }));
@@ -891,6 +922,41 @@ TEST_F(Confirmation, SpeciesOnlyTypeLeavesConditionsOptional) {
   validate();
   EXPECT_FALSE(window->survey.is_valid);
   EXPECT_TRUE(caption_red(window->confirm_page->max_depth));
+}
+
+// The summary trees sit beside the survey's items; at the window's first size
+// every column, names included, must show without scrolling sideways.
+TEST_F(Confirmation, SummaryTreesFitBesideTheItems) {
+  window->abundance_target_species = 9;  // unlisted, with a long name
+  window->abun_menu(3);
+  window->abundance_target_species = 12345;
+  window->abun_menu(2);
+  for (bool spanish : {false, true}) {
+    SCOPED_TRACE(spanish ? "with Spanish names" : "without Spanish names");
+    window->listed_page->spanish_enable->set_active(spanish);
+    window->go_to_page(window->confirm_page->page_number);
+    ConfirmPanel *page = window->confirm_page;
+    for (SpeciesTreeView *view : {&page->conf_listed_tree, &page->conf_unlisted_tree}) {
+      auto *scroller = dynamic_cast<Gtk::ScrolledWindow *>(view->tree->get_parent());
+      ASSERT_NE(scroller, nullptr);
+      Glib::RefPtr<Gtk::Adjustment> across = scroller->get_hadjustment();
+      // Sizes settle over a few frames of the X server: wait until they stay put.
+      double upper = -1, page_size = -1;
+      for (int tries = 0, steady = 0; tries < 200 && steady < 10; ++tries) {
+        settle();
+        g_usleep(10000);
+        const bool same = upper == across->get_upper() && page_size == across->get_page_size();
+        steady = same && page_size > 0 ? steady + 1 : 0;
+        upper = across->get_upper();
+        page_size = across->get_page_size();
+      }
+      EXPECT_GT(across->get_page_size(), 0);
+      EXPECT_LE(across->get_upper(), across->get_page_size());
+      EXPECT_EQ(view->name_column.get_title(), "Common + Scientific Names");
+    }
+    window->go_to_page(0);
+    settle();
+  }
 }
 
 TEST_F(Confirmation, SummaryFamilyRowsFoldOnCursor) {

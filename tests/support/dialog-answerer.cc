@@ -131,7 +131,9 @@ void DialogAnswerer::handle(GtkDialog *dialog) {
     auto match = std::find_if(buttons.begin(), buttons.end(), [&wanted](const auto &button) {
       return button.first == wanted || without_underscores(button.first) == wanted;
     });
-    if (match == buttons.end()) {
+    if (wanted == CLOSE) {
+      seen.answered = wanted;
+    } else if (match == buttons.end()) {
       ADD_FAILURE() << "dialog \"" << seen.title << "\" has no button " << wanted;
     } else {
       seen.answered = wanted;

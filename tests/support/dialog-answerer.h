@@ -22,6 +22,8 @@
 // until a file chooser has selected a file:
 //
 //   dialogs.answer("gtk-open", [&](GtkDialog *d) { return chose(d, path); });
+//
+// DialogAnswerer::CLOSE closes the dialog from its window frame instead.
 #include <gtkmm.h>
 
 #include <deque>
@@ -38,6 +40,9 @@ public:
     std::vector<std::string> buttons;
     std::string answered; // the button clicked; empty when closed as unscripted
   };
+
+  // The answer that closes a dialog from its frame, as its close button would.
+  static constexpr const char *CLOSE = "(closed from its frame)";
 
   DialogAnswerer();
   ~DialogAnswerer();

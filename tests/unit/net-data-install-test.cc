@@ -224,7 +224,8 @@ class UnsafeArchive : public DataInstall, public testing::WithParamInterface<Arc
 
 TEST_P(UnsafeArchive, IsNotInstalled) {
   std::string archive = make_test_dir("archive") + "/evil.tar.bz2";
-  std::string outside = local + "/../escaped.txt";
+  // Unpacking happens in a folder inside `local`: both are outside it.
+  std::vector<std::string> outside = {local + "/escaped.txt", local + "/../escaped.txt"};
   run({"python3", "-c",
        std::string("import io,sys,tarfile\n"
                    "t=tarfile.open(sys.argv[1],'w:bz2')\n"
@@ -242,7 +243,7 @@ TEST_P(UnsafeArchive, IsNotInstalled) {
 
   ASSERT_EQ(1u, recorded.reports.size());
   EXPECT_EQ(0u, recorded.reports[0].text.rfind("Failed to install data update! (", 0));
-  EXPECT_FALSE(exists(outside));
+  for (const std::string &path : outside) EXPECT_FALSE(exists(path)) << path;
   expect_old_set_kept(loader);
 }
 
