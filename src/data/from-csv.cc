@@ -244,13 +244,13 @@ std::string_view FromCSV::find_value(const CsvRow &row, const char *heading) con
     if (std::strcmp(entry.first, heading) == 0) {
       int column = entry.second;
       column_cache.emplace_back(heading, column);
-      return row[column];
+      return at(row, column);
     }
   }
   int column = column_index(heading);
   if (column < 0) return std::string_view();
   column_cache.emplace_back(heading, column);
-  return row[column];
+  return at(row, column);
 }
 
 // A heading spelled as in the file is found by its bytes; any other spelling

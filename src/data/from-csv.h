@@ -28,10 +28,11 @@ class FromCSV {
   virtual int map_headings(const CsvRow &row, const char *const *required);
 
  protected:
-  // The value of `heading` in `row`; only for headings that are required.
+  // The value of `heading` in `row`; only for headings that are required. A
+  // repeated heading can name a column beyond the row: that reads as empty.
   std::string_view value(const CsvRow &row, const char *heading) const {
     for (const auto &entry : column_cache)
-      if (entry.first == heading) return row[entry.second];
+      if (entry.first == heading) return at(row, entry.second);
     return find_value(row, heading);
   }
   // The same, copied to keep.

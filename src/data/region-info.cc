@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "app/debug.h"
 #include "app/status.h"
@@ -32,20 +33,12 @@ const typename Map::mapped_type &lookup(const Map &map, const typename Map::key_
 // region is read in its turn as ever.
 class RegionInfo::EarlyLists {
  public:
-  EarlyLists(const std::string &dir, const std::vector<std::string> &codes) {
-    for (const std::string &code : codes) {
-      try {
-        readings.emplace(code, std::async(std::launch::async, [dir, code] {
-                           auto early = std::make_unique<Early>();
-                           MessageLog::Capture capture(early->log);
-                           early->fish.read_quietly = true;
-                           early->status = early->fish.load_region_lists(dir, code);
-                           early->fish.read_quietly = false;
-                           return early;
-                         }));
-      } catch (const std::system_error &) {
-        break;  // no more threads to be had
-      }
+  EarlyLists(const std::string &dir_, std::vector<std::string> codes_)
+      : dir(dir_), codes(std::move(codes_)) {
+    // A few regions at a time: a data set may have many.
+    unsigned cores = std::thread::hardware_concurrency();
+    std::size_t ahead = cores > 2 ? std::min(cores - 1, 8u) : 2;
+    while (readings.size() < ahead && start_next()) {
     }
   }
   // Fills `fish` with the early reading of `code`; false when there is none to use.
@@ -54,6 +47,7 @@ class RegionInfo::EarlyLists {
     if (found == readings.end()) return false;
     std::unique_ptr<Early> early = found->second.get();
     readings.erase(found);
+    start_next();
     if (early->status != STATUS_OK) return false;
     early->log.print();
     fish = std::move(early->fish);
@@ -66,6 +60,31 @@ class RegionInfo::EarlyLists {
     MessageLog log;
     int status = STATUS_ERROR;
   };
+
+  bool start_next() {
+    if (next == codes.size()) return false;
+    const std::string code = codes[next];
+    const std::string from = dir;
+    try {
+      readings.emplace(code, std::async(std::launch::async, [from, code] {
+                         auto early = std::make_unique<Early>();
+                         MessageLog::Capture capture(early->log);
+                         early->fish.read_quietly = true;
+                         early->status = early->fish.load_region_lists(from, code);
+                         early->fish.read_quietly = false;
+                         return early;
+                       }));
+    } catch (const std::system_error &) {
+      next = codes.size();  // no more threads to be had: the rest are read in turn
+      return false;
+    }
+    ++next;
+    return true;
+  }
+
+  std::string dir;
+  std::vector<std::string> codes;  // in the order they are taken
+  std::size_t next = 0;            // the first not started
   std::map<std::string, std::future<std::unique_ptr<Early>>> readings;
 };
 
@@ -82,7 +101,7 @@ int RegionInfo::handle_row(const CsvRow &row) {
       const std::string &code = subtypes[entry.second.front()].region_code;
       if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
     }
-    EarlyLists early(data_dir, codes);
+    EarlyLists early(data_dir, std::move(codes));
     ChoiceList subregions;
     for (const auto &entry : subtype_ids_by_subregion) {
       int status = finish_subregion(entry.first, entry.second, subregions, early);

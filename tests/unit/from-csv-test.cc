@@ -26,6 +26,7 @@ class RecordingTable : public FromCSV {
       return STATUS_OK;
     }
     rows.emplace_back(row.begin(), row.end());
+    ids.emplace_back(value(row, "id"));
     lines.push_back(line_number);
     return fail_on_row ? 5 : STATUS_OK;
   }
@@ -35,6 +36,7 @@ class RecordingTable : public FromCSV {
   int end_calls = 0;
   bool fail_on_row = false;
   std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> ids;
   std::vector<int> lines;
 };
 
@@ -117,6 +119,14 @@ TEST_F(FromCsvTest, DuplicatedHeadingFailsEveryRow) {
   ASSERT_EQ(presenter.reports.size(), 1u);
   EXPECT_NE(presenter.reports[0].text.find("line 2 has 3 columns rather than 2"),
             std::string::npos);
+}
+
+// The repeated heading's column lies beyond rows of the mapped width.
+TEST_F(FromCsvTest, RepeatedHeadingBeyondTheRowReadsEmpty) {
+  Read r = read_text("id,name,id\n1,a\n");
+  EXPECT_EQ(r.status, STATUS_OK);
+  ASSERT_EQ(table.ids.size(), 1u);
+  EXPECT_EQ(table.ids[0], "");
 }
 
 TEST_F(FromCsvTest, StrayCarriageReturnLineHasNoValues) {
