@@ -54,7 +54,8 @@ void SurveyPanel1::on_subregion_changed() {
 bool SurveyPanel1::species_loss_accepted(int count) {
   int answer = run_question(*window, "Clear selected species?", species_loss_question(count),
                             Gtk::MESSAGE_WARNING,
-                            {{"gtk-yes", Gtk::RESPONSE_ACCEPT}, {"gtk-cancel", Gtk::RESPONSE_CANCEL}});
+                            {{"gtk-yes", Gtk::RESPONSE_ACCEPT}, {"gtk-cancel", Gtk::RESPONSE_CANCEL}},
+                            Gtk::RESPONSE_CANCEL);
   return answer == Gtk::RESPONSE_ACCEPT;
 }
 

@@ -129,6 +129,7 @@ TEST_F(LocationPageTest, ChangingRegionWithMarkedSpeciesAsksAndCancelKeepsEveryt
   EXPECT_EQ(question.title, "Clear selected species?");
   EXPECT_EQ(question.text, species_loss_question(3).raw());
   EXPECT_EQ(question.buttons, (std::vector<std::string>{"gtk-yes", "gtk-cancel"}));
+  EXPECT_EQ(question.focused_button, "gtk-cancel") << "Enter must not clear the species";
 
   EXPECT_EQ(location().subregion_box->active_label(), "Pacific Northwest");
   EXPECT_EQ(window->survey.subregion_code, "PNW");

@@ -108,6 +108,11 @@ void DialogAnswerer::handle(GtkDialog *dialog) {
   for (const auto &button : buttons)
     if (unique.insert(button.first).second)
       seen.buttons.push_back(button.first);
+  GtkWidget *focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+  if (focus && GTK_IS_BUTTON(focus)) {
+    const char *label = gtk_button_get_label(GTK_BUTTON(focus));
+    seen.focused_button = label ? label : "";
+  }
   if (GTK_IS_MESSAGE_DIALOG(dialog)) {
     gchar *text = nullptr, *secondary = nullptr;
     g_object_get(dialog, "text", &text, "secondary-text", &secondary, nullptr);

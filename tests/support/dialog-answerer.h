@@ -38,6 +38,7 @@ public:
     std::string text;           // message dialogs: the primary text; others: their labels
     std::string secondary_text; // message dialogs only
     std::vector<std::string> buttons;
+    std::string focused_button; // the button Enter would press; empty when none has focus
     std::string answered; // the button clicked; empty when closed as unscripted
   };
 
