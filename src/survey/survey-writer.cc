@@ -104,8 +104,8 @@ class ResponseIds {
 
  private:
   const RegionFishInfo &region_fish;
-  const std::vector<AbundanceChoice> &own_choices;
-  const std::vector<AbundanceChoice> &shared_choices;
+  const AbundanceChoiceList &own_choices;
+  const AbundanceChoiceList &shared_choices;
 };
 
 void add_species(xmlpp::Element *survey, const DataTables &tables, const SurveyValues &v) {
