@@ -123,7 +123,7 @@ class RecordingTable : public FromCSV {
   }
   int handle_row(const CsvRow &row) override {
     if (row.empty()) {
-      ended = true;
+      ++end_calls;
     } else {
       FUZZ_CHECK(row.size() == column_of.size());
       rows.push_back(strings(row));
@@ -133,7 +133,10 @@ class RecordingTable : public FromCSV {
   std::size_t columns() const { return column_of.size(); }
 
   int status = 0;
-  bool ended = false;
+  // The end of the data, and any data row without values: a heading line of
+  // only a stray carriage return has no headings, so such rows pass the
+  // column check and look like the end (no real table lacks headings).
+  int end_calls = 0;
   std::vector<std::string> heading_row;
   std::vector<std::vector<std::string>> rows;
 };
@@ -165,18 +168,23 @@ void check_reader(const std::string &file) {
   const std::vector<std::string> lines = model_lines(file);
   std::vector<std::vector<std::string>> expected;
   bool stopped = false;
+  int end_calls = 0;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::vector<std::string> row = model_split(lines[i]).values;
     if (row.size() != table.columns()) {
       stopped = true;
       break;
     }
-    expected.push_back(row);
+    if (row.empty())
+      ++end_calls;
+    else
+      expected.push_back(row);
   }
+  if (!stopped) ++end_calls;
   if (!lines.empty()) FUZZ_CHECK(table.heading_row == model_split(lines[0]).values);
   FUZZ_CHECK(table.rows == expected);
   FUZZ_CHECK(table.status == (stopped ? STATUS_ERROR : STATUS_OK));
-  FUZZ_CHECK(table.ended == !stopped);
+  FUZZ_CHECK(table.end_calls == end_calls);
 }
 
 }  // namespace

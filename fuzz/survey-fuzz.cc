@@ -108,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
   std::vector<SurveyElement> elements;
   if (!read_text(input, elements)) return 0;
   const SurveyValues first = values_of(elements);
+  // A survey is saved only once it has a place; without one it is never written.
+  if (first.subregion_code.empty()) return 0;
   std::string text, error;
   if (build_survey_xml(*app, first, false, text, error) != STATUS_OK) return 0;
   std::string without_member, ignored;
