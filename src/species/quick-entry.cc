@@ -121,6 +121,12 @@ std::vector<QuickSpecies> quick_species_of(const std::vector<SpeciesListEntry> &
   return out;
 }
 
+bool name_begins_with(const Glib::ustring &name, const Glib::ustring &typed) {
+  const std::string key = fold_for_matching(typed);
+  if (key.empty()) return false;
+  return word_start_match(fold_for_matching(name), key, split_words(key));
+}
+
 void QuickEntryIndex::assign(std::vector<QuickSpecies> species) {
   species_ = std::move(species);
   folded_.assign(species_.size(), {});

@@ -17,6 +17,10 @@ struct SpeciesListEntry;
 // one space, none at the ends.
 std::string fold_for_matching(const Glib::ustring &text);
 
+// Type-ahead in the species trees: the typed text begins the name or one of
+// its words, in any case and with accents optional.
+bool name_begins_with(const Glib::ustring &name, const Glib::ustring &typed);
+
 // One species the field can mark.
 struct QuickSpecies {
   int id = 0;

@@ -71,6 +71,23 @@ TEST(FoldForMatching, LowerCasesDropsAccentsAndExtraBlanks) {
   for (const Case &c : cases) EXPECT_EQ(fold_for_matching(c.text), c.folded) << c.text;
 }
 
+TEST(NameBeginsWith, TheNameOrOneOfItsWords) {
+  struct Case {
+    const char *name, *typed;
+    bool begins;
+  } cases[] = {
+      {"Kelp Bass", "ke", true},
+      {"Kelp Bass", "BASS", true},
+      {"Kelp Bass", "elp", false},
+      {"Se\u00f1orita", "seno", true},
+      {"Barred Sand Bass", "sand b", true},
+      {"Kelp Bass", "", false},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(name_begins_with(c.name, c.typed), c.begins) << c.name << " / " << c.typed;
+  }
+}
+
 struct MatchCase {
   const char *name;
   const char *query;
