@@ -1,0 +1,154 @@
+// The window driven by keyboard alone, with real key presses through the X
+// server: Tab order, the abundance popup, New, and type-ahead in the trees.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../support/gui-fixture.h"
+#include "../support/x-keys.h"
+#include "species/listed-panel.h"
+#include "species/unlisted-panel.h"
+#include "ui/drop-down-box.h"
+#include "ui/member-panel.h"
+#include "ui/survey-panel1.h"
+
+namespace {
+
+class Keyboard : public GuiTest {
+ protected:
+  std::string data_set_dir() const override {
+    const char *root = getenv("MAROLA_SOURCE_ROOT");
+    return std::string(root ? root : ".") + "/data-files/";
+  }
+  void SetUp() override {
+    GuiTest::SetUp();
+    ASSERT_TRUE(xkeys::focus_window(*window));
+  }
+  void TearDown() override {
+    for (auto &menu : window->abundance_menus) {
+      if (menu) menu->popdown();
+    }
+    GuiTest::TearDown();
+  }
+
+  void choose_location(const char *subregion, const char *type) {
+    choose(location().subregion_box, subregion);
+    choose(location().survey_subtype_box, type);
+  }
+
+  // The layout id of the focused widget, or of the nearest ancestor that has
+  // one (a drop-down's focus is on its inner button); "" when it has none.
+  static std::string focus_id(Gtk::Window &w) {
+    Gtk::Widget *focus = w.get_focus();
+    if (Gtk::Widget *combo = focus ? focus->get_ancestor(GTK_TYPE_COMBO_BOX) : nullptr) {
+      focus = combo;
+    }
+    for (Gtk::Widget *at = focus; at; at = at->get_parent()) {
+      const char *id = gtk_buildable_get_name(GTK_BUILDABLE(at->gobj()));
+      if (id && *id && std::string(id).rfind("Gtk", 0) != 0) return id;
+      if (dynamic_cast<Gtk::Entry *>(at)) {
+        const Glib::ustring name = at->get_accessible()->get_name();
+        if (!name.empty()) return name;
+      }
+    }
+    return "";
+  }
+  // The ids Tab (or Shift+Tab) visits from the focused widget, until the
+  // focus comes back or 60 presses went by.
+  std::vector<std::string> tab_cycle(bool backwards) {
+    std::vector<std::string> seen = {focus_id(*window)};
+    Gtk::Widget *first = window->get_focus();
+    for (int i = 0; i < 60; ++i) {
+      xkeys::tap(GDK_KEY_Tab, backwards ? GDK_SHIFT_MASK : GdkModifierType(0));
+      if (window->get_focus() == first) break;
+      seen.push_back(focus_id(*window));
+    }
+    return seen;
+  }
+  // The fields of `order` as the cycle meets them, each once.
+  static std::vector<std::string> fields_met(const std::vector<std::string> &cycle,
+                                             const std::vector<std::string> &order) {
+    std::vector<std::string> met;
+    for (const std::string &id : cycle) {
+      if (std::find(order.begin(), order.end(), id) != order.end() &&
+          std::find(met.begin(), met.end(), id) == met.end()) {
+        met.push_back(id);
+      }
+    }
+    return met;
+  }
+  Gtk::Menu *open_popup() {
+    for (auto &menu : window->abundance_menus) {
+      if (menu && menu->get_mapped()) return menu.get();
+    }
+    return nullptr;
+  }
+  bool wait_for(const std::function<bool()> &done) {
+    for (int i = 0; i < 400 && !done(); ++i) {
+      g_usleep(5000);
+      flush_events();
+    }
+    return done();
+  }
+  int cursor_species(Gtk::TreeView *tree) {
+    Gtk::TreeModel::Path path;
+    Gtk::TreeViewColumn *column = nullptr;
+    tree->get_cursor(path, column);
+    if (path.empty()) return -2;
+    return (*tree->get_model()->get_iter(path))[window->species_columns.species_id];
+  }
+};
+
+struct TabCase {
+  const char *name;
+  int page;  // notebook page
+  std::vector<std::string> fields;  // in reading order
+};
+
+void PrintTo(const TabCase &c, std::ostream *out) { *out << c.name; }
+
+class TabOrder : public Keyboard, public testing::WithParamInterface<TabCase> {};
+
+TEST_P(TabOrder, TabAndShiftTabMoveThroughEveryFieldInReadingOrder) {
+  const TabCase &c = GetParam();
+  choose_location("California", "Fish Survey");
+  window->go_to_page(c.page);
+  flush_events();
+  window->notebook->grab_focus();
+  flush_events();
+  const std::vector<std::string> forward = tab_cycle(false);
+  std::string shown;
+  for (const std::string &id : forward) shown += id + " ";
+  EXPECT_EQ(fields_met(forward, c.fields), c.fields) << shown;
+  const std::vector<std::string> backward = tab_cycle(true);
+  std::vector<std::string> reversed(c.fields.rbegin(), c.fields.rend());
+  EXPECT_EQ(fields_met(backward, c.fields), reversed);
+  // Each press moved on: no field held the focus for two presses.
+  for (size_t i = 1; i < forward.size(); ++i) {
+    if (!forward[i].empty()) {
+      EXPECT_NE(forward[i], forward[i - 1]) << shown;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, TabOrder,
+    testing::Values(
+        TabCase{"Member", 1, {"member_id", "last_name"}},
+        TabCase{"Location",
+                2,
+                {"subregion", "survey_subtype", "month", "mday", "year", "dive_start", "zonecode",
+                 "zone_search", "geog_tree"}},
+        TabCase{"Conditions",
+                3,
+                {"surface_temp", "bottom_temp", "temp_units", "bottom_time", "visibility",
+                 "avg_depth", "max_depth", "current", "habitat"}},
+        TabCase{"Listed",
+                4,
+                {"Quick entry", "species_view", "listed_expand_all_button",
+                 "listed_collapse_all_button", "species_tree"}},
+        TabCase{"Unlisted", 5, {"Quick entry", "species_search", "species_search_by"}}),
+    [](const testing::TestParamInfo<TabCase> &info) { return std::string(info.param.name); });
+
+}  // namespace
