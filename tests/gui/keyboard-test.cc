@@ -152,3 +152,67 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TabCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST_F(Keyboard, AfterThePopupArrowsMoveFromTheRowItCameFrom) {
+  choose_location("California", "Fish Survey");
+  window->go_to_page(window->listed_page->page_number);
+  Gtk::TreeView *tree = window->listed_page->species_tree.tree;
+  tree->expand_all();
+  flush_events();
+  tree->grab_focus();
+  put_cursor_on(tree, window->species_columns.common_name_markup.index(), "Kelp Bass");
+  const int kelp_bass = cursor_species(tree);
+  ASSERT_EQ(kelp_bass, 4701);
+  for (int round = 0; round < 2; ++round) {
+    xkeys::tap(GDK_KEY_Return);
+    ASSERT_TRUE(wait_for([this] { return open_popup() != nullptr; }));
+    xkeys::tap(GDK_KEY_Down);  // "None"
+    xkeys::tap(GDK_KEY_Down);  // "Single (1)"
+    xkeys::tap(GDK_KEY_Down);  // "Few (2-10)"
+    xkeys::tap(GDK_KEY_Return);
+    ASSERT_TRUE(wait_for([this] { return open_popup() == nullptr; }));
+    EXPECT_EQ(window->survey.species_abundance[kelp_bass], 2);
+    EXPECT_EQ(window->get_focus(), tree);
+    EXPECT_EQ(cursor_species(tree), kelp_bass);
+    // One Down, one row: the next species of the view.
+    xkeys::tap(GDK_KEY_Down);
+    EXPECT_EQ(cursor_species(tree), 4702);
+    xkeys::tap(GDK_KEY_Up);
+    EXPECT_EQ(cursor_species(tree), kelp_bass);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Keyboard, AfterThePopupArrowsMoveInTheSelectedTree) {
+  choose_location("California", "Fish Survey");
+  for (int id : {3604, 3609, 3603}) {
+    window->abundance_target_species = id;
+    window->abun_menu(1);
+  }
+  window->go_to_page(window->unlisted_page->page_number);
+  flush_events();
+  Gtk::TreeView *tree = window->unlisted_page->selected_species_tree.tree;
+  tree->grab_focus();
+  flush_events();
+  // The family row, then Black (3604) and Canary Rockfish (3609).
+  xkeys::tap(GDK_KEY_Down);
+  xkeys::tap(GDK_KEY_Down);
+  ASSERT_EQ(cursor_species(tree), 3609);
+  xkeys::tap(GDK_KEY_Return);
+  ASSERT_TRUE(wait_for([this] { return open_popup() != nullptr; }));
+  for (int i = 0; i < 3; ++i) xkeys::tap(GDK_KEY_Down);  // None, Single, Few
+  xkeys::tap(GDK_KEY_Return);
+  ASSERT_TRUE(wait_for([this] { return open_popup() == nullptr; }));
+  EXPECT_EQ(window->survey.species_abundance[3609], 2);
+  EXPECT_EQ(window->get_focus(), tree);
+  EXPECT_EQ(cursor_species(tree), 3609);
+  xkeys::tap(GDK_KEY_Down);
+  EXPECT_EQ(cursor_species(tree), 3603);  // China Rockfish, next in the list
+}
+
+}  // namespace
