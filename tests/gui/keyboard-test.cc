@@ -11,6 +11,7 @@
 #include "species/unlisted-panel.h"
 #include "ui/drop-down-box.h"
 #include "ui/member-panel.h"
+#include "ui/start-panel.h"
 #include "ui/survey-panel1.h"
 
 namespace {
@@ -213,6 +214,50 @@ TEST_F(Keyboard, AfterThePopupArrowsMoveInTheSelectedTree) {
   EXPECT_EQ(cursor_species(tree), 3609);
   xkeys::tap(GDK_KEY_Down);
   EXPECT_EQ(cursor_species(tree), 3603);  // China Rockfish, next in the list
+}
+
+}  // namespace
+
+namespace {
+
+// The survey window on screen other than `not_this`.
+SurveyWindow *other_window(SurveyWindow *not_this) {
+  for (Gtk::Window *shown : Gtk::Window::list_toplevels()) {
+    auto *w = dynamic_cast<SurveyWindow *>(shown);
+    if (w && w != not_this && w->get_visible()) return w;
+  }
+  return nullptr;
+}
+
+class NewSurvey : public Keyboard {
+ protected:
+  void TearDown() override {
+    for (Gtk::Window *shown : Gtk::Window::list_toplevels()) {
+      if (dynamic_cast<SurveyWindow *>(shown) && shown != window.get()) shown->hide();
+    }
+    flush_events();
+    Keyboard::TearDown();
+  }
+};
+
+TEST_F(NewSurvey, CtrlNPutsTheFocusOnTheMemberId) {
+  xkeys::tap(GDK_KEY_n, GDK_CONTROL_MASK);
+  SurveyWindow *fresh = nullptr;
+  ASSERT_TRUE(wait_for([&] { return (fresh = other_window(window.get())) != nullptr; }));
+  EXPECT_EQ(fresh->current_page(), fresh->member_page->page_number);
+  EXPECT_EQ(fresh->get_focus(), fresh->member_page->member_id_entry);
+}
+
+TEST_F(NewSurvey, WithTheMemberKnownTheFocusIsOnTheLocation) {
+  window->member_page->member_id_entry->set_text("4242");
+  window->member_page->last_name_entry->set_text("Okafor");
+  window->start_page->new_survey_button->clicked();
+  SurveyWindow *fresh = nullptr;
+  ASSERT_TRUE(wait_for([&] { return (fresh = other_window(window.get())) != nullptr; }));
+  EXPECT_EQ(fresh->current_page(), fresh->location_page->page_number);
+  Gtk::Widget *focus = fresh->get_focus();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus->is_ancestor(*fresh->location_page->subregion_box));
 }
 
 }  // namespace
