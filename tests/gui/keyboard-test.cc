@@ -261,3 +261,30 @@ TEST_F(NewSurvey, WithTheMemberKnownTheFocusIsOnTheLocation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Keyboard, TypeAheadFindsASpeciesInAFoldedFamilyAndReturnOpensItsPopup) {
+  choose_location("California", "Fish Survey");
+  window->go_to_page(window->listed_page->page_number);
+  Gtk::TreeView *tree = window->listed_page->species_tree.tree;
+  tree->collapse_all();
+  tree->grab_focus();
+  flush_events();
+  struct Case {
+    const char *typed;
+    int species;
+  } cases[] = {{"kelp b", 4701}, {"senor", 5602}, {"Se\u00f1orita", 5602}, {"sheep", 5601}};
+  for (const Case &c : cases) {
+    xkeys::type(c.typed);
+    EXPECT_EQ(cursor_species(tree), c.species) << c.typed;
+    xkeys::tap(GDK_KEY_Return);
+    EXPECT_TRUE(wait_for([this] { return open_popup() != nullptr; })) << c.typed;
+    EXPECT_EQ(window->abundance_target_species, c.species) << c.typed;
+    xkeys::tap(GDK_KEY_Escape);
+    EXPECT_TRUE(wait_for([this] { return open_popup() == nullptr; })) << c.typed;
+    EXPECT_EQ(window->get_focus(), tree) << c.typed;
+  }
+}
+
+}  // namespace
