@@ -152,11 +152,11 @@ bool QuickEntryIndex::best_match(size_t i, const std::string &query,
   for (int n = 0; n < 3; ++n) {
     const std::string &name = folded_[i].names[n];
     if (name.size() < query.size()) continue;
+    const size_t at = name.find(query);
+    if (at == std::string::npos && words.size() < 2) continue;
     MatchRank rank;
-    if (name == query) {
-      rank = MatchRank::EXACT_NAME;
-    } else if (starts_with(name, query)) {
-      rank = MatchRank::NAME_START;
+    if (at == 0) {
+      rank = name.size() == query.size() ? MatchRank::EXACT_NAME : MatchRank::NAME_START;
     } else if (word_start_match(name, query, words)) {
       rank = MatchRank::WORD_START;
     } else if (contains_match(name, query, words)) {
@@ -199,17 +199,27 @@ std::vector<QuickMatch> QuickEntryIndex::match(const std::string &query, size_t 
   return found;
 }
 
-long QuickEntryIndex::find_species(const std::string &query, size_t *total) const {
-  size_t count = 0;
-  const std::vector<QuickMatch> best = match(query, 2, &count);
-  if (total) *total = count;
+namespace {
+
+// The match Enter takes without doubt: the top one when it is the exact ID
+// or the one whole name, else the only one.
+long undoubted(const std::vector<QuickMatch> &best, size_t total) {
   if (best.empty()) return -1;
   const MatchRank top = best[0].rank;
   const bool alone = best.size() == 1 || best[1].rank != top;
   if ((top == MatchRank::ID || top == MatchRank::EXACT_NAME) && alone) {
     return static_cast<long>(best[0].index);
   }
-  return count == 1 ? static_cast<long>(best[0].index) : -1;
+  return total == 1 ? static_cast<long>(best[0].index) : -1;
+}
+
+}  // namespace
+
+long QuickEntryIndex::find_species(const std::string &query, size_t *total) const {
+  size_t count = 0;
+  const std::vector<QuickMatch> best = match(query, 2, &count);
+  if (total) *total = count;
+  return undoubted(best, count);
 }
 
 size_t QuickEntryIndex::exact_name_count(const std::string &folded) const {
@@ -370,7 +380,7 @@ QuickEntryOutcome QuickEntry::evaluate(const Glib::ustring &text, long picked) c
   out.list = index_.match(parts.species, LIST_LIMIT, &total);
   long chosen = picked;
   if (chosen < 0 || chosen >= static_cast<long>(index_.species().size())) {
-    chosen = index_.find_species(parts.species, nullptr);
+    chosen = undoubted(out.list, total);
   }
   if (chosen < 0) {
     out.status = total == 0 ? Glib::ustring("no species matches")
