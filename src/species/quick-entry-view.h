@@ -26,6 +26,7 @@ class QuickEntryView {
   void refresh();
   // Enter: marks, or takes the species chosen in the list into the field.
   void commit();
+  size_t species_count() const { return core.index().species().size(); }
 
  private:
   struct Source {
