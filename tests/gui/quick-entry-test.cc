@@ -237,3 +237,35 @@ TEST_F(QuickEntry, AFifteenSpeciesSurveyByKeyboardAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QuickEntry, IsNamedForScreenReadersAndMarksNothingWithoutATypeOrOnceUploaded) {
+  QuickEntryView &field = listed_field();
+  EXPECT_EQ(field.entry->get_accessible()->get_name(), "Quick entry");
+  EXPECT_EQ(field.status->get_accessible()->get_name(), "Quick entry status");
+  auto *label = dynamic_cast<Gtk::Label *>(field.entry->list_mnemonic_labels().front());
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->get_text(), "Quick entry:");
+
+  window->go_to_page(window->listed_page->page_number);
+  xkeys::tap(GDK_KEY_q, GDK_MOD1_MASK);
+  ASSERT_EQ(focus(), field.entry);
+  EXPECT_EQ(enter("4701 2"),
+            "Please select a survey location and type on the Survey Info Part 1 tab.");
+  EXPECT_TRUE(window->survey.species_abundance.empty());
+
+  choose(location().subregion_box, "California");
+  choose(location().survey_subtype_box, "Species Only Survey");
+  xkeys::tap(GDK_KEY_a, GDK_CONTROL_MASK);
+  xkeys::tap(GDK_KEY_BackSpace);
+  // Without abundance a bare Enter marks the species present.
+  EXPECT_EQ(enter("4701"), "Kelp Bass (Paralabrax clathratus) \u2192 Present");
+  EXPECT_EQ(window->survey.species_abundance.at(4701), 1);
+
+  window->set_read_only();
+  EXPECT_EQ(enter("5501"), "This survey has been uploaded and can no longer change.");
+  EXPECT_EQ(window->survey.species_abundance.count(5501), 0u);
+}
+
+}  // namespace
