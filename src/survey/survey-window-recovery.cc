@@ -202,8 +202,8 @@ Glib::ustring offer_text(MyApp &app, const std::vector<OrphanCopy> &copies) {
     text += "\n";
   }
   text +=
-      "\nClick Recover to open each in a window of its own (then save it as usual),\n"
-      "Discard to delete them,\nor Later to keep them for the next start.";
+      "\nRecover opens each in a window of its own, to be saved as usual.\n"
+      "Discard deletes them.\nLater keeps them for the next start.";
   return text;
 }
 
