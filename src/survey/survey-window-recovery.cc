@@ -188,6 +188,12 @@ const char *const DAMAGED_TITLE = "Damaged Recovery Copies";
 
 Glib::ustring escaped(const std::string &text) { return Glib::Markup::escape_text(text); }
 
+// A path below the home folder as "~/...", as the user knows it.
+std::string shown_path(const std::string &path) {
+  const std::string home = std::string(g_get_home_dir()) + "/";
+  return path.compare(0, home.size(), home) == 0 ? "~/" + path.substr(home.size()) : path;
+}
+
 Glib::ustring offer_text(MyApp &app, const std::vector<OrphanCopy> &copies) {
   Glib::ustring text =
       "MAROLA Survey ended before these surveys were saved; their last changes were kept:\n";
@@ -198,7 +204,7 @@ Glib::ustring offer_text(MyApp &app, const std::vector<OrphanCopy> &copies) {
             recovery_time_text(copy.info.written) + ", ";
     text += copy.info.origin_path.empty() ? Glib::ustring("never saved")
                                           : "changes to the saved file " +
-                                                escaped(copy.info.origin_path);
+                                                escaped(shown_path(copy.info.origin_path));
     text += "\n";
   }
   text +=

@@ -338,7 +338,9 @@ TEST_F(RecoveryTest, AnEditedSavedSurveyIsRecoveredOverItsOwnFile) {
   DialogAnswerer dialogs;
   restart_and_recover(dialogs);
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_TRUE(contains(dialogs.last().text, "changes to the saved file " + original))
+  const std::string home = std::string(g_get_home_dir()) + "/";
+  ASSERT_EQ(original.compare(0, home.size(), home), 0);
+  EXPECT_TRUE(contains(dialogs.last().text, "changes to the saved file ~/" + original.substr(home.size())))
       << dialogs.last().text;
   SurveyWindow &recovered = *opened[0];
   EXPECT_EQ(shown_values(recovered), child_shown());
