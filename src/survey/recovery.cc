@@ -131,6 +131,14 @@ int take_lock(const std::string &path, bool create) {
   return fd;
 }
 
+// Never over an older damaged copy of the same name: that one is kept too.
+std::string free_name(const std::string &path) {
+  std::string candidate = path;
+  for (int n = 1; g_file_test(candidate.c_str(), G_FILE_TEST_EXISTS); ++n)
+    candidate = path + "." + std::to_string(n);
+  return candidate;
+}
+
 void move_aside(const std::string &from, const std::string &to) {
   if (g_file_test(from.c_str(), G_FILE_TEST_EXISTS)) g_rename(from.c_str(), to.c_str());
 }
@@ -245,10 +253,11 @@ std::vector<OrphanCopy> RecoveryStore::take_orphans(const Check &check,
       bad.reason = capture_error_text("Unknown error", "Unknown error");
       const std::string aside = folder_path + "/damaged";
       g_mkdir_with_parents(aside.c_str(), 0700);
-      bad.kept_at = aside + "/" + name;
+      bad.kept_at = free_name(aside + "/" + name);
       move_aside(copy.path, bad.kept_at);
-      move_aside(copy.info_path, aside + "/" + name.substr(0, name.size() - std::strlen(COPY_SUFFIX)) +
-                                     INFO_SUFFIX);
+      move_aside(copy.info_path,
+                 free_name(aside + "/" + name.substr(0, name.size() - std::strlen(COPY_SUFFIX)) +
+                           INFO_SUFFIX));
       damaged.push_back(bad);
       continue;
     }

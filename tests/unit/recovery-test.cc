@@ -188,6 +188,13 @@ TEST(RecoveryStore, KeepsADamagedCopyAsideAndSaysWhy) {
   damaged.clear();
   orphans_in(store, &damaged);
   EXPECT_TRUE(damaged.empty());
+
+  // A second damaged copy of the same name keeps the first one.
+  std::ofstream(folder + "/p1-5.recovery") << "second";
+  orphans_in(store, &damaged);
+  ASSERT_EQ(damaged.size(), 1u);
+  EXPECT_EQ(read_file(damaged[0].kept_at), "second");
+  EXPECT_EQ(read_file(folder + "/damaged/p1-5.recovery"), "\x01garbage");
 }
 
 TEST(RecoveryStore, ACopyWithoutItsSidecarIsStillOffered) {
