@@ -293,8 +293,11 @@ TEST_F(RecoveryTest, ASurveyEnteredOnEveryPageSurvivesAKill) {
     EXPECT_TRUE(none.seen().empty());
   }
   kill_child(pid);
-  // Never a survey file: nothing in the survey folders, nothing listed.
+  // Never a survey file: nothing in the survey folders, nothing listed, and
+  // no name the open dialog's filter would show.
   EXPECT_TRUE(names_in(in_progress()).empty());
+  for (const std::string &name : names_in(recovery_folder()))
+    EXPECT_FALSE(contains(name, ".MAROLA-Survey") || contains(name, ".MAROLA_survey")) << name;
   EXPECT_TRUE(list_ready_to_upload(*app).empty());
   window->start_page->refresh_survey_list();
   for (const std::string &row :
