@@ -123,8 +123,10 @@ void WindowRecovery::write_now() {
   // The scratch text may be what a caller is about to use.
   const std::string scratch = survey.document_text;
   const bool changed = window.survey_has_changes();
-  // A true answer comes from the comparison with member data, so the text
-  // is the one a save would write.
+  std::string error_text;
+  // The text a save would write; a survey whose document cannot be made
+  // keeps the copy it has.
+  const bool made = changed && window.build_survey_xml(error_text, false) == STATUS_OK;
   const std::string text = survey.document_text;
   survey.document_text = scratch;
   if (!changed) {
@@ -132,7 +134,7 @@ void WindowRecovery::write_now() {
     return;
   }
   // Like a save: a survey without a location cannot be opened again.
-  if (survey.subregion_code.empty()) return;
+  if (!made || survey.subregion_code.empty()) return;
   try {
     store.write(slot, text, survey.file_path, survey.file_etag);
     autosave_failing = false;
