@@ -515,3 +515,37 @@ TEST_F(RecoveryTest, ADamagedCopyIsReportedAndKeptAside) {
 }
 
 }  // namespace
+
+namespace {
+
+// The recovered survey is saved through the normal save path, so a file
+// another program changed since the crash is not overwritten.
+TEST_F(RecoveryTest, ARecoveredSaveKeepsAFileChangedSince) {
+  fill_every_page(*window);
+  ASSERT_EQ(window->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+  const std::string original = window->survey.file_path;
+  window->conditions_page->surface_temp_entry->set_text("75");
+  const std::string edited = document_of(*window);
+  g_mkdir_with_parents(recovery_folder().c_str(), 0700);
+  write_file(recovery_folder() + "/p1-1.recovery", edited);
+  write_file(recovery_folder() + "/p1-1.info",
+             "origin=" + original + "\norigin-etag=" + window->survey.file_etag + "\n");
+  window->survey.saved_text = edited;
+  // Another program rewrites the saved file after the crash.
+  g_usleep(20000);
+  write_file(original, read_file(original) + "<!-- theirs -->\n");
+  const std::string theirs = read_file(original);
+
+  DialogAnswerer dialogs;
+  restart_and_recover(dialogs);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0]->survey.file_path, original);
+  dialogs.answer("OK");
+  EXPECT_NE(opened[0]->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+  EXPECT_EQ(dialogs.last().title, "ERROR: Survey NOT Saved!!!");
+  EXPECT_EQ(read_file(original), theirs);
+  EXPECT_TRUE(opened[0]->survey_has_changes());
+  EXPECT_EQ(copies().size(), 1u) << "a failed save keeps the copy";
+}
+
+}  // namespace
