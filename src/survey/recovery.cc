@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <glib/gstdio.h>
+#include <glibmm/ustring.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -16,9 +18,6 @@
 #include <sstream>
 #include <utility>
 
-#include <glib/gstdio.h>
-#include <glibmm/ustring.h>
-
 #include "app/report.h"
 #include "survey/survey-file-write.h"
 
@@ -29,7 +28,8 @@ const char *const INFO_SUFFIX = ".info";
 const char *const LOCK_SUFFIX = ".lock";
 
 bool ends_with(const std::string &text, const std::string &tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 std::string lower(std::string text) {
@@ -97,11 +97,16 @@ RecoveryInfo read_info(const std::string &path) {
     if (equals == std::string::npos) continue;
     const std::string key = line.substr(0, equals);
     const std::string value = line.substr(equals + 1);
-    if (key == "origin") info.origin_path = unescaped(value);
-    else if (key == "origin-etag") info.origin_etag = unescaped(value);
-    else if (key == "written") info.written = g_ascii_strtoll(value.c_str(), nullptr, 10);
-    else if (key == "owner") info.owner = unescaped(value);
-    else if (key == "pid") info.pid = std::atol(value.c_str());
+    if (key == "origin")
+      info.origin_path = unescaped(value);
+    else if (key == "origin-etag")
+      info.origin_etag = unescaped(value);
+    else if (key == "written")
+      info.written = g_ascii_strtoll(value.c_str(), nullptr, 10);
+    else if (key == "owner")
+      info.owner = unescaped(value);
+    else if (key == "pid")
+      info.pid = std::atol(value.c_str());
   }
   return info;
 }
@@ -228,7 +233,8 @@ std::vector<OrphanCopy> RecoveryStore::take_orphans(const Check &check,
   const std::vector<std::string> names = names_in(folder_path);
   std::set<std::string> owners;
   for (const std::string &name : names) {
-    if (ends_with(name, LOCK_SUFFIX)) owners.insert(name.substr(0, name.size() - std::strlen(LOCK_SUFFIX)));
+    if (ends_with(name, LOCK_SUFFIX))
+      owners.insert(name.substr(0, name.size() - std::strlen(LOCK_SUFFIX)));
     const std::string copy_owner = owner_of_copy(name);
     if (!copy_owner.empty()) owners.insert(copy_owner);
   }

@@ -1,24 +1,24 @@
 // Recovery copies of a window's unsaved changes, and the offer of the copies
 // a killed or crashed program left behind.
-#include <algorithm>
-#include <cstdio>
-
 #include <glibmm/main.h>
 #include <glibmm/markup.h>
+
+#include <algorithm>
+#include <cstdio>
 
 #include "app/my-app.h"
 #include "app/report.h"
 #include "app/status.h"
+#include "species/confirm-panel.h"
+#include "species/listed-panel.h"
+#include "species/unlisted-panel.h"
 #include "survey/recovery.h"
 #include "survey/survey-catalogue.h"
 #include "survey/survey-reader.h"
 #include "survey/window-keeper.h"
 #include "survey/window-recovery.h"
-#include "ui/question-dialog.h"
-#include "species/confirm-panel.h"
-#include "species/listed-panel.h"
-#include "species/unlisted-panel.h"
 #include "ui/member-panel.h"
+#include "ui/question-dialog.h"
 #include "ui/survey-panel1.h"
 #include "ui/survey-panel2.h"
 #include "ui/survey-window.h"
@@ -160,13 +160,13 @@ void WindowRecovery::on_hide() {
 void SurveyWindow::setup_recovery() {
   if (!autosave_enabled()) return;
   recovery = std::make_shared<WindowRecovery>(*this);
-  const std::vector<Gtk::Widget *> pages = {member_page,   location_page, conditions_page,
-                                            listed_page,   unlisted_page, confirm_page};
+  const std::vector<Gtk::Widget *> pages = {member_page, location_page, conditions_page,
+                                            listed_page, unlisted_page, confirm_page};
   for (Gtk::Widget *page : pages) recovery->watch(*page);
   recovery->watch(listed_store);
   recovery->watch(unlisted_store);
-  notebook->signal_switch_page().connect(sigc::hide(sigc::hide(
-      sigc::mem_fun(*recovery, &WindowRecovery::write_now))));
+  notebook->signal_switch_page().connect(
+      sigc::hide(sigc::hide(sigc::mem_fun(*recovery, &WindowRecovery::write_now))));
   signal_hide().connect(sigc::mem_fun(*recovery, &WindowRecovery::on_hide));
 }
 
@@ -204,9 +204,9 @@ Glib::ustring offer_text(MyApp &app, const std::vector<OrphanCopy> &copies) {
     if (description.empty()) description = "Survey";
     text += "\n<b>" + escaped(description) + "</b>\n    last written " +
             recovery_time_text(copy.info.written) + ", ";
-    text += copy.info.origin_path.empty() ? Glib::ustring("never saved")
-                                          : "changes to the saved file " +
-                                                escaped(shown_path(copy.info.origin_path));
+    text += copy.info.origin_path.empty()
+                ? Glib::ustring("never saved")
+                : "changes to the saved file " + escaped(shown_path(copy.info.origin_path));
     text += "\n";
   }
   text +=
@@ -216,10 +216,9 @@ Glib::ustring offer_text(MyApp &app, const std::vector<OrphanCopy> &copies) {
 }
 
 bool confirm_discard(SurveyWindow &parent, size_t count) {
-  const Glib::ustring text =
-      "Really delete " + std::to_string(count) +
-      (count == 1 ? " unsaved survey" : " unsaved surveys") +
-      "?\nTheir changes <b>cannot be recovered</b> afterwards.";
+  const Glib::ustring text = "Really delete " + std::to_string(count) +
+                             (count == 1 ? " unsaved survey" : " unsaved surveys") +
+                             "?\nTheir changes <b>cannot be recovered</b> afterwards.";
   return run_question(parent, DISCARD_TITLE, text, Gtk::MESSAGE_WARNING,
                       {{"Discard", Gtk::RESPONSE_ACCEPT}, {"gtk-cancel", Gtk::RESPONSE_CANCEL}},
                       Gtk::RESPONSE_CANCEL) == Gtk::RESPONSE_ACCEPT;

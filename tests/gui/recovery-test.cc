@@ -6,6 +6,8 @@
 // The killed program is a second process running this test binary in the
 // child role (RecoveryChild below): a real MyApp, a real window, the real
 // debounce timer in a real main loop, killed without any chance to clean up.
+#include "survey/recovery.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -24,7 +26,6 @@
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
 #include "species/confirm-panel.h"
-#include "survey/recovery.h"
 #include "survey/survey-catalogue.h"
 #include "survey/window-recovery.h"
 #include "ui/drop-down-box.h"
@@ -300,8 +301,8 @@ TEST_F(RecoveryTest, ASurveyEnteredOnEveryPageSurvivesAKill) {
     EXPECT_FALSE(contains(name, ".MAROLA-Survey") || contains(name, ".MAROLA_survey")) << name;
   EXPECT_TRUE(list_ready_to_upload(*app).empty());
   window->start_page->refresh_survey_list();
-  for (const std::string &row :
-       tree_rows(window->start_page->survey_tree_view, window->start_page->survey_columns.label.index()))
+  for (const std::string &row : tree_rows(window->start_page->survey_tree_view,
+                                          window->start_page->survey_columns.label.index()))
     EXPECT_FALSE(contains(row, "Diver") || contains(row, "California")) << row;
 
   DialogAnswerer dialogs;
@@ -343,7 +344,8 @@ TEST_F(RecoveryTest, AnEditedSavedSurveyIsRecoveredOverItsOwnFile) {
   ASSERT_EQ(opened.size(), 1u);
   const std::string home = std::string(g_get_home_dir()) + "/";
   ASSERT_EQ(original.compare(0, home.size(), home), 0);
-  EXPECT_TRUE(contains(dialogs.last().text, "changes to the saved file ~/" + original.substr(home.size())))
+  EXPECT_TRUE(
+      contains(dialogs.last().text, "changes to the saved file ~/" + original.substr(home.size())))
       << dialogs.last().text;
   SurveyWindow &recovered = *opened[0];
   EXPECT_EQ(shown_values(recovered), child_shown());
@@ -367,9 +369,9 @@ TEST_F(RecoveryTest, TheCopyGoesWhenNothingIsUnsaved) {
   };
   const std::vector<Case> cases = {
       {"saved for later", {"OK"}, [](SurveyWindow &w) { w.save_button->clicked(); }},
-      {"No in the unsaved-changes question", {"gtk-no"},
-       [](SurveyWindow &w) { w.quit_program(); }},
-      {"closed once the change was undone", {},
+      {"No in the unsaved-changes question", {"gtk-no"}, [](SurveyWindow &w) { w.quit_program(); }},
+      {"closed once the change was undone",
+       {},
        [](SurveyWindow &w) {
          w.save_survey(MyApp::IN_PROGRESS, SAVE_SILENT);
          w.conditions_page->surface_temp_entry->set_text("70");
@@ -378,7 +380,8 @@ TEST_F(RecoveryTest, TheCopyGoesWhenNothingIsUnsaved) {
          w.conditions_page->surface_temp_entry->set_text("60");
          w.close_survey();
        }},
-      {"its file deleted", {"gtk-yes"},
+      {"its file deleted",
+       {"gtk-yes"},
        [](SurveyWindow &w) {
          w.save_survey(MyApp::IN_PROGRESS, SAVE_SILENT);
          w.conditions_page->surface_temp_entry->set_text("70");
@@ -402,7 +405,8 @@ TEST_F(RecoveryTest, TheCopyGoesWhenNothingIsUnsaved) {
     EXPECT_TRUE(copies().empty());
     w->hide();
     flush_events();
-    for (const std::string &name : names_in(in_progress())) unlink((in_progress() + "/" + name).c_str());
+    for (const std::string &name : names_in(in_progress()))
+      unlink((in_progress() + "/" + name).c_str());
   }
 }
 
@@ -507,7 +511,8 @@ TEST_F(RecoveryTest, ADamagedCopyIsReportedAndKeptAside) {
   EXPECT_TRUE(offer_recovered_surveys(*window).empty());
   ASSERT_EQ(dialogs.seen().size(), 1u);
   EXPECT_EQ(dialogs.last().title, "Damaged Recovery Copies");
-  EXPECT_TRUE(contains(dialogs.last().text, "Not a valid saved MAROLA Survey")) << dialogs.last().text;
+  EXPECT_TRUE(contains(dialogs.last().text, "Not a valid saved MAROLA Survey"))
+      << dialogs.last().text;
   EXPECT_EQ(read_file(recovery_folder() + "/damaged/p1-1.recovery"),
             "<?xml version=\"1.0\"?>\n<Something/>\n");
   DialogAnswerer again;

@@ -1,7 +1,12 @@
 // Recovery copies: written atomically beside a sidecar, owned through a
 // lock the kernel drops with its process, offered only when their owner is
 // gone, and never deleted because they could not be read.
+#include "survey/recovery.h"
+
 #include <fcntl.h>
+#include <glib.h>
+#include <glibmm/ustring.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,12 +19,7 @@
 #include <string>
 #include <vector>
 
-#include <glib.h>
-#include <glibmm/ustring.h>
-#include <gtest/gtest.h>
-
 #include "../support/temp-dir.h"
-#include "survey/recovery.h"
 #include "survey/survey-file-write.h"
 
 namespace {
@@ -48,7 +48,8 @@ void refuse_junk(const std::string &path) {
   if (read_file(path).rfind("<?xml", 0) != 0) throw Glib::ustring("Failed to parse survey");
 }
 
-std::vector<OrphanCopy> orphans_in(RecoveryStore &store, std::vector<DamagedCopy> *damaged = nullptr) {
+std::vector<OrphanCopy> orphans_in(RecoveryStore &store,
+                                   std::vector<DamagedCopy> *damaged = nullptr) {
   std::vector<DamagedCopy> ignored;
   return store.take_orphans(refuse_junk, damaged ? *damaged : ignored);
 }
@@ -100,8 +101,10 @@ TEST(RecoveryStore, WritesTheDocumentBesideWhereItCameFrom) {
   EXPECT_TRUE(store.has_copy(slot));
   const std::vector<std::string> names = names_in(dir.file("recovery"));
   EXPECT_EQ(names.size(), 3u) << "copy, sidecar and lock";
-  const std::string info = read_file(store.copy_path(slot).substr(0, store.copy_path(slot).size() - 9) + ".info");
-  EXPECT_NE(info.find("origin=/surveys/In Progress/a b&c.MAROLA-Survey\n"), std::string::npos) << info;
+  const std::string info =
+      read_file(store.copy_path(slot).substr(0, store.copy_path(slot).size() - 9) + ".info");
+  EXPECT_NE(info.find("origin=/surveys/In Progress/a b&c.MAROLA-Survey\n"), std::string::npos)
+      << info;
   EXPECT_NE(info.find("owner=" + store.owner() + "\n"), std::string::npos) << info;
   EXPECT_NE(info.find("pid=" + std::to_string(getpid()) + "\n"), std::string::npos) << info;
 
@@ -246,9 +249,9 @@ TEST(Recovery, TheSettingTurnsAutosaveOff) {
     const char *value;
     bool enabled;
   };
-  for (const Case &c : {Case{nullptr, true}, Case{"", true}, Case{"on", true}, Case{"1", true},
-                        Case{"off", false}, Case{"OFF", false}, Case{"no", false},
-                        Case{"false", false}, Case{"0", false}}) {
+  for (const Case &c :
+       {Case{nullptr, true}, Case{"", true}, Case{"on", true}, Case{"1", true}, Case{"off", false},
+        Case{"OFF", false}, Case{"no", false}, Case{"false", false}, Case{"0", false}}) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");
     if (c.value)
       setenv("MAROLA_AUTOSAVE", c.value, 1);
