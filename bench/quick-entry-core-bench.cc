@@ -43,9 +43,9 @@ Region &region() {
 
 // What the field holds after each keystroke of a typical entry; the first
 // letter matches the most species.
-const char *const TYPED[] = {"o",          "oc",           "oce",          "ocel",
-                             "ocellated",  "ocellated p",  "ocellated pa", "ocellated pa 2",
-                             "4999",       "4999 f",       "morena",       "morena az"};
+const char *const TYPED[] = {"o",         "oc",          "oce",          "ocel",
+                             "ocellated", "ocellated p", "ocellated pa", "ocellated pa 2",
+                             "4999",      "4999 f",      "morena",       "morena az"};
 
 void BM_CoreKeystroke(benchmark::State &state) {
   Region &r = region();
@@ -93,13 +93,22 @@ void BM_CoreIndexBuild(benchmark::State &state) {
   }
 }
 
-BENCHMARK(BM_CoreKeystroke)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CoreFirstLetter)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CoreKeystroke)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CoreFirstLetter)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_AnchorSubstringScan)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_CoreIndexBuild)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CoreIndexBuild)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -99,8 +99,8 @@ void QuickEntryView::attach(Gtk::Grid *page, SurveyWindow *owner, bool unlisted_
 
 QuickEntryView::Source QuickEntryView::current_source() const {
   const SurveyState &s = window->survey;
-  return {s.region_fish, s.survey_type, s.subtype_choices, s.active_view_id, s.has_fish,
-          s.has_inverts};
+  return {s.region_fish,    s.survey_type, s.subtype_choices,
+          s.active_view_id, s.has_fish,    s.has_inverts};
 }
 
 void QuickEntryView::take_species() {
@@ -120,11 +120,11 @@ void QuickEntryView::take_species() {
   const int view = survey.active_view_id;
   const bool known = views && view >= 0 && view < static_cast<int>(views->view_rows.size());
   const std::vector<SpeciesListEntry> entries =
-      unlisted ? build_unlisted_list(*survey.region_fish, known ? views->view_members[view]
-                                                                : no_members,
-                                     survey.has_fish, survey.has_inverts)
-               : build_listed_list(*survey.region_fish, known ? views->view_rows[view] : no_rows,
-                                   survey.has_fish, survey.has_inverts);
+      unlisted
+          ? build_unlisted_list(*survey.region_fish, known ? views->view_members[view] : no_members,
+                                survey.has_fish, survey.has_inverts)
+          : build_listed_list(*survey.region_fish, known ? views->view_rows[view] : no_rows,
+                              survey.has_fish, survey.has_inverts);
   core.set_species(quick_species_of(entries, unlisted));
   const AbundanceChoices &choices = *window->app->abundance_choices;
   core.set_choices(AbundanceKeys(survey.subtype_choices, survey.survey_type->has_abundance),

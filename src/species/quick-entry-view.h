@@ -36,8 +36,8 @@ class QuickEntryView {
     int view = -1;
     bool fish = false, inverts = false;
     bool operator!=(const Source &o) const {
-      return region_fish != o.region_fish || survey_type != o.survey_type ||
-             choices != o.choices || view != o.view || fish != o.fish || inverts != o.inverts;
+      return region_fish != o.region_fish || survey_type != o.survey_type || choices != o.choices ||
+             view != o.view || fish != o.fish || inverts != o.inverts;
     }
   };
   Source current_source() const;

@@ -115,8 +115,8 @@ std::vector<QuickSpecies> quick_species_of(const std::vector<SpeciesListEntry> &
   for (const SpeciesListEntry &e : list) {
     if (unlisted_only && e.is_listed) continue;
     const SpeciesEntry &s = *e.species;
-    out.push_back({s.id, s.common_name, s.scientific_name, s.spanish_name,
-                   s.invertebrate_type == 2});
+    out.push_back(
+        {s.id, s.common_name, s.scientific_name, s.spanish_name, s.invertebrate_type == 2});
   }
   return out;
 }
@@ -178,8 +178,8 @@ std::vector<QuickMatch> QuickEntryIndex::match(const std::string &query, size_t 
   std::string digits;
   const int id = query_id(query, digits);
   // A query of digits is matched against the IDs as the ID column shows them.
-  const std::vector<std::string> words = id >= 0 ? std::vector<std::string>{digits}
-                                                 : split_words(query);
+  const std::vector<std::string> words =
+      id >= 0 ? std::vector<std::string>{digits} : split_words(query);
   QuickMatch m{};
   for (size_t i = 0; i < species_.size(); ++i) {
     if (best_match(i, query, words, id, m)) found.push_back(m);
@@ -310,8 +310,8 @@ AbundanceKeys::Result AbundanceKeys::resolve(gunichar key) const {
 }
 
 Glib::ustring AbundanceKeys::hint() const {
-  Glib::ustring text = choices_.size() == 1 ? Glib::ustring("1")
-                                            : Glib::ustring::compose("1-%1", choices_.size());
+  Glib::ustring text =
+      choices_.size() == 1 ? Glib::ustring("1") : Glib::ustring::compose("1-%1", choices_.size());
   Glib::ustring letters;
   for (const Key &k : choices_) {
     if (!k.letter) continue;
@@ -362,9 +362,7 @@ namespace {
 
 const char *const HINT = "Type a species ID or a few letters of its name, an abundance key, Enter";
 
-Glib::ustring key_text(gunichar key) {
-  return Glib::ustring(1, key);
-}
+Glib::ustring key_text(gunichar key) { return Glib::ustring(1, key); }
 
 }  // namespace
 

@@ -52,8 +52,7 @@ class QuickEntryIndex {
   const std::vector<QuickSpecies> &species() const { return species_; }
   // The matches of a folded query, best first, at most `limit` of them;
   // `total` receives the number of all matches.
-  std::vector<QuickMatch> match(const std::string &folded_query, size_t limit,
-                                size_t *total) const;
+  std::vector<QuickMatch> match(const std::string &folded_query, size_t limit, size_t *total) const;
   // The species that a folded query names without doubt: its exact ID or
   // the one species whose whole name it is; otherwise the only match.
   // -1 when there is none or more than one.

@@ -103,7 +103,7 @@ class Keyboard : public GuiTest {
 
 struct TabCase {
   const char *name;
-  int page;  // notebook page
+  int page;                         // notebook page
   std::vector<std::string> fields;  // in reading order
 };
 
@@ -135,21 +135,20 @@ TEST_P(TabOrder, TabAndShiftTabMoveThroughEveryFieldInReadingOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, TabOrder,
-    testing::Values(
-        TabCase{"Member", 1, {"member_id", "last_name"}},
-        TabCase{"Location",
-                2,
-                {"subregion", "survey_subtype", "month", "mday", "year", "dive_start", "zonecode",
-                 "zone_search", "geog_tree"}},
-        TabCase{"Conditions",
-                3,
-                {"surface_temp", "bottom_temp", "temp_units", "bottom_time", "visibility",
-                 "avg_depth", "max_depth", "current", "habitat"}},
-        TabCase{"Listed",
-                4,
-                {"Quick entry", "species_view", "listed_expand_all_button",
-                 "listed_collapse_all_button", "species_tree"}},
-        TabCase{"Unlisted", 5, {"Quick entry", "species_search", "species_search_by"}}),
+    testing::Values(TabCase{"Member", 1, {"member_id", "last_name"}},
+                    TabCase{"Location",
+                            2,
+                            {"subregion", "survey_subtype", "month", "mday", "year", "dive_start",
+                             "zonecode", "zone_search", "geog_tree"}},
+                    TabCase{"Conditions",
+                            3,
+                            {"surface_temp", "bottom_temp", "temp_units", "bottom_time",
+                             "visibility", "avg_depth", "max_depth", "current", "habitat"}},
+                    TabCase{"Listed",
+                            4,
+                            {"Quick entry", "species_view", "listed_expand_all_button",
+                             "listed_collapse_all_button", "species_tree"}},
+                    TabCase{"Unlisted", 5, {"Quick entry", "species_search", "species_search_by"}}),
     [](const testing::TestParamInfo<TabCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

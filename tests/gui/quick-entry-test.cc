@@ -219,9 +219,9 @@ TEST_F(QuickEntry, AFifteenSpeciesSurveyByKeyboardAlone) {
   EXPECT_TRUE(window->unlisted_page->selected_species_box->get_visible());
   const int species_keys = xkeys::taps() - start - form_keys - aside;
 
-  const std::map<int, int> expected = {
-      {4701, 2}, {5501, 3}, {5602, 3}, {5601, 1}, {5301, 2}, {5302, 1}, {5502, 4}, {5603, 2},
-      {4703, 1}, {6701, 2}, {3604, 1}, {3609, 2}, {3603, 1}, {302, 2},  {3602, 3}};
+  const std::map<int, int> expected = {{4701, 2}, {5501, 3}, {5602, 3}, {5601, 1}, {5301, 2},
+                                       {5302, 1}, {5502, 4}, {5603, 2}, {4703, 1}, {6701, 2},
+                                       {3604, 1}, {3609, 2}, {3603, 1}, {302, 2},  {3602, 3}};
   ASSERT_EQ(expected.size(), 15u);
   ASSERT_EQ(window->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
   EXPECT_EQ(saved_species(window->survey.file_path), expected);
@@ -229,11 +229,13 @@ TEST_F(QuickEntry, AFifteenSpeciesSurveyByKeyboardAlone) {
 
   std::vector<int> listed, unlisted;
   const IdSet &view = app->species_views->view_members[window->survey.active_view_id];
-  for (const auto &entry : expected) (view.count(entry.first) ? listed : unlisted).push_back(entry.first);
-  std::printf("15 species by keyboard: %d key presses (page moves included); the member and "
-              "location pages took %d more; the popup path needs %d pointer actions for the same "
-              "species\n",
-              species_keys, form_keys, popup_pointer_actions(*window, listed, unlisted));
+  for (const auto &entry : expected)
+    (view.count(entry.first) ? listed : unlisted).push_back(entry.first);
+  std::printf(
+      "15 species by keyboard: %d key presses (page moves included); the member and "
+      "location pages took %d more; the popup path needs %d pointer actions for the same "
+      "species\n",
+      species_keys, form_keys, popup_pointer_actions(*window, listed, unlisted));
 }
 
 }  // namespace

@@ -33,18 +33,19 @@ std::vector<AbundanceChoice> list_of(std::vector<std::pair<int, const char *>> c
   int response = 10;
   for (const auto &[abun, label] : choices) {
     const bool filler = std::string(label) == "Oops";
-    list.push_back({static_cast<int16_t>(filler ? -1 : ++response), static_cast<int16_t>(abun),
-                    label});
+    list.push_back(
+        {static_cast<int16_t>(filler ? -1 : ++response), static_cast<int16_t>(abun), label});
   }
   return list;
 }
 
-const std::vector<AbundanceChoice> FISH =
-    list_of({{1, "Single (1)"}, {2, "Few (2-10)"}, {3, "Many (11-100)"},
-             {4, "Abundant (more than 100)"}});
-const std::vector<AbundanceChoice> FIVE =
-    list_of({{1, "Single (1)"}, {2, "Few (2-10)"}, {3, "Several (11-50)"}, {4, "Many (51-200)"},
-             {5, "Abundant (more than 200)"}});
+const std::vector<AbundanceChoice> FISH = list_of(
+    {{1, "Single (1)"}, {2, "Few (2-10)"}, {3, "Many (11-100)"}, {4, "Abundant (more than 100)"}});
+const std::vector<AbundanceChoice> FIVE = list_of({{1, "Single (1)"},
+                                                   {2, "Few (2-10)"},
+                                                   {3, "Several (11-50)"},
+                                                   {4, "Many (51-200)"},
+                                                   {5, "Abundant (more than 200)"}});
 const std::vector<AbundanceChoice> PRESENT = list_of({{1, "Present"}});
 const std::vector<AbundanceChoice> SEEN = list_of({{1, "Seen"}});
 const std::vector<AbundanceChoice> GAP =
@@ -111,27 +112,25 @@ TEST_P(Matching, ListsBestFirstAndChoosesOnlyWithoutDoubt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Matching,
-    testing::Values(
-        MatchCase{"Id", "101", {101}, 101},
-        MatchCase{"IdAsTheColumnShowsIt", "0101:", {101}, 101},
-        MatchCase{"IdWithZeros", "0101", {101}, 101},
-        MatchCase{"IdBeginnings", "10", {101, 102}, -1},
-        MatchCase{"IdBeforeOtherIdsThatStartAlike", "40", {40, 402, 403}, 40},
-        MatchCase{"NameStartsShortestFirst", "kelp", {101, 301}, -1},
-        MatchCase{"WholeName", "Kelp Bass", {101}, 101},
-        MatchCase{"OneNameStartsWithIt", "kelp b", {101}, 101},
-        MatchCase{"WordStartsTie", "bass", {101, 102}, -1},
-        MatchCase{"EveryWordStartsAWord", "cal sheep", {4801}, 4801},
-        MatchCase{"WithoutTheAccent", "senorita", {5602}, 5602},
-        MatchCase{"WithTheAccentAndBlanks", "  SE\u00d1ORITA ", {5602}, 5602},
-        MatchCase{"SpanishName", "lenguado", {300}, 300},
-        MatchCase{"Contains", "ibaldi", {200}, 200},
-        MatchCase{"StartsBeforeWordStarts", "rock", {7, 40}, -1},
-        MatchCase{"ScientificName", "paralabrax", {102, 101}, -1},
-        MatchCase{"SameWholeNameTwice", "opaleye", {402, 403}, -1},
-        MatchCase{"ScientificNameSettlesATie", "girella simplex", {403}, 403},
-        MatchCase{"Nothing", "xyz", {}, -1},
-        MatchCase{"NoSuchId", "777", {}, -1}),
+    testing::Values(MatchCase{"Id", "101", {101}, 101},
+                    MatchCase{"IdAsTheColumnShowsIt", "0101:", {101}, 101},
+                    MatchCase{"IdWithZeros", "0101", {101}, 101},
+                    MatchCase{"IdBeginnings", "10", {101, 102}, -1},
+                    MatchCase{"IdBeforeOtherIdsThatStartAlike", "40", {40, 402, 403}, 40},
+                    MatchCase{"NameStartsShortestFirst", "kelp", {101, 301}, -1},
+                    MatchCase{"WholeName", "Kelp Bass", {101}, 101},
+                    MatchCase{"OneNameStartsWithIt", "kelp b", {101}, 101},
+                    MatchCase{"WordStartsTie", "bass", {101, 102}, -1},
+                    MatchCase{"EveryWordStartsAWord", "cal sheep", {4801}, 4801},
+                    MatchCase{"WithoutTheAccent", "senorita", {5602}, 5602},
+                    MatchCase{"WithTheAccentAndBlanks", "  SE\u00d1ORITA ", {5602}, 5602},
+                    MatchCase{"SpanishName", "lenguado", {300}, 300},
+                    MatchCase{"Contains", "ibaldi", {200}, 200},
+                    MatchCase{"StartsBeforeWordStarts", "rock", {7, 40}, -1},
+                    MatchCase{"ScientificName", "paralabrax", {102, 101}, -1},
+                    MatchCase{"SameWholeNameTwice", "opaleye", {402, 403}, -1},
+                    MatchCase{"ScientificNameSettlesATie", "girella simplex", {403}, 403},
+                    MatchCase{"Nothing", "xyz", {}, -1}, MatchCase{"NoSuchId", "777", {}, -1}),
     [](const testing::TestParamInfo<MatchCase> &info) { return std::string(info.param.name); });
 
 TEST(Matching, UniqueTextNamesTheSpeciesAgain) {
@@ -192,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"PresentByLetter", &PRESENT, false, 'p', O::CODE, 1, "Present"},
         KeyCase{"NoSecondPresence", &PRESENT, false, '2', O::NO_SUCH_DIGIT, 0, ""},
         KeyCase{"OneChoiceTakesABareEnter", &SEEN, true, 0, O::CODE, 1, "Seen"},
-        KeyCase{"DigitsSkipTheGapFillers", &GAP, true, '3', O::CODE, 4,
-                "Abundant (more than 100)"},
+        KeyCase{"DigitsSkipTheGapFillers", &GAP, true, '3', O::CODE, 4, "Abundant (more than 100)"},
         KeyCase{"GapLeavesNoFourth", &GAP, true, '4', O::NO_SUCH_DIGIT, 0, ""},
         KeyCase{"TypeWithoutChoices", &NONE, true, '1', O::NO_CHOICES, 0, ""}),
     [](const testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
