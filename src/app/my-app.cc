@@ -5,6 +5,7 @@
 
 #include "app/report.h"
 #include "app/status.h"
+#include "net/data-install.h"
 
 const char *const snorkel_label = "Snorkel";
 const char *const no_longer_available_label = "No longer available";
@@ -43,6 +44,8 @@ MyApp::MyApp(const Glib::RefPtr<Gio::Application> &app, const std::string &progr
       support_email(setting("MAROLA_SUPPORT_EMAIL", DEFAULT_SUPPORT_EMAIL)),
       contact_email(setting("MAROLA_CONTACT_EMAIL", DEFAULT_CONTACT_EMAIL)),
       program_data_dir(program_dir) {
+  // A run ended during a data update may have left its half-unpacked set.
+  remove_stale_staging(get_local_data_dir());
   if (load_data_files() != STATUS_OK)
     fatal_error("Failed to read data files; you may need to reinstall the app.  Sorry!");
 }

@@ -56,7 +56,8 @@ TEST(AppDataUpdate, NewSetIsUsedNowAndAtTheNextStart) {
 
 TEST(AppDataUpdate, SetThatDoesNotLoadLeavesEverythingAsItWas) {
   MyApp app(Glib::RefPtr<Gio::Application>(), FIXTURE);
-  SurveyServer good({"--data-dir", served_copy("2031-06-01 00:00:00")});
+  // Newer than the set the first test installed: only a newer set goes in.
+  SurveyServer good({"--data-dir", served_copy("2031-07-01 00:00:00")});
   ASSERT_EQ(STATUS_DATA_RELOADED, install(app, good));
   DataTables before = app;
   std::string local = app.get_local_data_dir() + "/data-files/";
@@ -70,7 +71,7 @@ TEST(AppDataUpdate, SetThatDoesNotLoadLeavesEverythingAsItWas) {
   EXPECT_EQ(before.data_file_info, app.data_file_info);
   EXPECT_EQ(before.region_info, app.region_info);
   EXPECT_EQ(before.species_views, app.species_views);
-  EXPECT_EQ("2031-06-01 00:00:00", DataFileInfo(local).timestamp);
+  EXPECT_EQ("2031-07-01 00:00:00", DataFileInfo(local).timestamp);
   EXPECT_TRUE(g_file_test((local + "region-info.csv").c_str(), G_FILE_TEST_EXISTS));
 }
 

@@ -51,9 +51,14 @@ struct TestLoader : DataSetLoader {
   int reload() override {
     if (!accept_reload) return STATUS_ERROR;
     loaded = timestamp_in(local_dir + "/data-files");
+    if (!keeps_own_set) in_use = loaded;
     return STATUS_OK;
   }
+  std::string in_use_timestamp() override { return in_use; }
   std::string local_dir;
+  std::string in_use = "20190103";
+  // A program whose own set is newer goes on using it after the install.
+  bool keeps_own_set = false;
   bool accept_check = true, accept_reload = true;
   std::vector<std::string> checked;
   std::string loaded;
@@ -166,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadCase{"NoType", {"--archive-type", ""}, "Failed to download data update! (200)"},
         DownloadCase{
             "NotFound", {"--archive-status", "404"}, "Failed to download data update! (404)"},
-        DownloadCase{"SilentServer", {"--hang"}, "Failed to download data update! (7)"}),
+        DownloadCase{"SilentServer",
+                     {"--hang"},
+                     "Failed to download data update! (7)\nthe server did not answer within 1 s"}),
     [](const testing::TestParamInfo<DownloadCase> &info) { return info.param.name; });
 
 TEST_F(DataInstall, BrokenArchiveKeepsTheOldSet) {
