@@ -31,12 +31,12 @@ unsigned http_timeout_seconds() {
 }
 
 std::string byte_count_text(std::uint64_t bytes) {
-  if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-  const char *units[] = {"kB", "MB", "GB", "TB"};
-  double value = static_cast<double>(bytes) / 1000;
+  if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  const char *units[] = {"KiB", "MiB", "GiB", "TiB"};
+  double value = static_cast<double>(bytes) / 1024;
   int unit = 0;
-  while (value >= 1000 && unit < 3) {
-    value /= 1000;
+  while (value >= 1024 && unit < 3) {
+    value /= 1024;
     ++unit;
   }
   return format_message("%.1f %s", value, units[unit]);
@@ -58,6 +58,7 @@ struct HttpClient::Request {
 namespace {
 
 constexpr const char *CANT_CONNECT = "cannot connect to the server";
+constexpr const char *BROKE_OFF = "the connection to the server broke off";
 
 void print_exchange_line(SoupLogger *, SoupLoggerLogLevel, char direction, const char *data,
                          gpointer) {
@@ -108,6 +109,10 @@ int transport_status(SoupMessage *message, const GError *error) {
 std::string transport_reason(int status, const GError *error, unsigned timeout) {
   if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_TIMED_OUT)
     return format_message("the server did not answer within %u s", timeout);
+  if (error && error->domain == G_IO_ERROR &&
+      (error->code == G_IO_ERROR_CONNECTION_CLOSED || error->code == G_IO_ERROR_BROKEN_PIPE ||
+       error->code == G_IO_ERROR_PARTIAL_INPUT))
+    return BROKE_OFF;
   if (error && error->domain == G_TLS_ERROR && error->code == G_TLS_ERROR_UNAVAILABLE)
     return "secure connections are not available on this computer";
   switch (status) {
@@ -124,12 +129,8 @@ std::string transport_reason(int status, const GError *error, unsigned timeout) 
     default:
       break;
   }
-  if (error && error->domain == G_IO_ERROR &&
-      (error->code == G_IO_ERROR_CONNECTION_CLOSED || error->code == G_IO_ERROR_BROKEN_PIPE ||
-       error->code == G_IO_ERROR_PARTIAL_INPUT))
-    return "the connection to the server broke off";
   if (error) return std::string("the exchange with the server failed (") + error->message + ")";
-  return "the connection to the server broke off";
+  return BROKE_OFF;
 }
 
 void copy_headers(SoupMessage *message, HttpResponse &response) {
