@@ -19,6 +19,7 @@
 #include "app/report.h"
 #include "app/status.h"
 #include "data/data-file-info.h"
+#include "data/message-log.h"
 #include "net/unpack.h"
 
 const char *const STAGING_PREFIX = ".data-files-update-";
@@ -121,6 +122,14 @@ std::string plain_text(const std::string &markup) {
   return text;
 }
 
+// The loader says why a table failed last, after any warnings.
+std::string last_line(const std::string &text) {
+  std::string::size_type end = text.find_last_not_of('\n');
+  if (end == std::string::npos) return "(no message)";
+  std::string::size_type start = text.rfind('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
 // What is wrong with an unpacked set, or empty when it is fit to use.
 std::string unpacked_set_problem(const std::string &staging, DataSetLoader &loader) {
   std::string set = staging + "/data-files/";
@@ -134,11 +143,17 @@ std::string unpacked_set_problem(const std::string &staging, DataSetLoader &load
   std::string reason;
   {
     FirstReport first;
-    if (!loader.check(set)) reason = first.text.empty() ? "(no message)" : first.text;
+    MessageLog said;
+    bool loaded;
+    {
+      MessageLog::Capture capture(said);
+      loaded = loader.check(set);
+    }
+    said.print();
+    if (!loaded) reason = first.text.empty() ? last_line(said.text()) : plain_text(first.text);
   }
   if (!reason.empty())
-    return "The new data files could not be read; they were not installed.\n" +
-           plain_text(reason);
+    return "The new data files could not be read; they were not installed.\n" + reason;
   std::string theirs = DataFileInfo(set).timestamp, ours = loader.in_use_timestamp();
   if (!(ours < theirs))
     return "The new data files (" + theirs + ") are not newer than the ones in use (" + ours +

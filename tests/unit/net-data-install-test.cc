@@ -300,6 +300,43 @@ TEST_F(DataInstall, SetThatFailsToLoadIsTakenBack) {
   expect_old_set_kept(loader);
 }
 
+TEST_F(DataInstall, SetNotNewerThanTheOneInUseIsNotInstalled) {
+  for (const char *timestamp : {"20190103", "20180101"}) {
+    std::string older = make_test_dir("older");
+    make_data_set(older, timestamp);
+    SurveyServer server({"--data-dir", older + "/data-files"});
+    TestLoader loader(local);
+    RecordedReports recorded;
+
+    EXPECT_EQ(STATUS_ERROR, install(server, loader)) << timestamp;
+
+    ASSERT_EQ(1u, recorded.reports.size());
+    EXPECT_NE(std::string::npos,
+              recorded.reports[0].text.find(std::string("The new data files (") + timestamp +
+                                            ") are not newer than the ones in use (20190103); "
+                                            "they were not installed."))
+        << recorded.reports[0].text;
+    expect_old_set_kept(loader);
+  }
+}
+
+TEST_F(DataInstall, SetThatIsNotUsedAfterwardsIsReported) {
+  SurveyServer server({"--data-dir", served + "/data-files"});
+  TestLoader loader(local);
+  loader.keeps_own_set = true;
+  RecordedReports recorded;
+
+  EXPECT_EQ(STATUS_ERROR, install(server, loader));
+
+  ASSERT_EQ(1u, recorded.reports.size());
+  EXPECT_NE(std::string::npos,
+            recorded.reports[0].text.find("The new data files (20200301) were installed in " +
+                                          local +
+                                          "/data-files, but the program still uses data files "
+                                          "of 20190103"))
+      << recorded.reports[0].text;
+}
+
 TEST(UnpackCommand, PathsStayWhole) {
   EXPECT_EQ(
       "bzip2 -d -c -k -- '/x/it'\\''s a \"d\"/a.tar.bz2' | tar -C '/x/it'\\''s a \"d\"/s' "
