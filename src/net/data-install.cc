@@ -4,9 +4,8 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <glibmm/markup.h>
-#include <sys/stat.h>
-
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -127,7 +126,8 @@ std::string last_line(const std::string &text) {
   std::string::size_type end = text.find_last_not_of('\n');
   if (end == std::string::npos) return "(no message)";
   std::string::size_type start = text.rfind('\n', end);
-  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1,
+                     end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 // What is wrong with an unpacked set, or empty when it is fit to use.
@@ -186,27 +186,31 @@ std::string no_space_text(const std::string &dir, std::uint64_t reserve) {
 }
 
 // Streams the archive to its file; never held in memory.
-int download_archive(HttpClient &client, const std::string &archive_url,
-                     const std::string &archive, const InstallLimits &limits) {
-  auto wanted = [](const HttpResponse &response) {
+int download_archive(HttpClient &client, const std::string &archive_url, const std::string &archive,
+                     const InstallLimits &limits) {
+  bool wanted = false;
+  auto judge = [&wanted](const HttpResponse &response) {
     auto type = response.header("Content-Type");
     debug_printf(0, "data version query response code is %d, type %s\n", response.status,
                  type ? type->c_str() : "(none)");
-    return response.status == 200 && type && *type == DATA_ARCHIVE_TYPE;
+    wanted = response.status == 200 && type && *type == DATA_ARCHIVE_TYPE;
+    return wanted;
   };
-  HttpResponse response = client.download(archive_url, archive, limits.max_archive_bytes, wanted,
+  HttpResponse response = client.download(archive_url, archive, limits.max_archive_bytes, judge,
                                           "Fetching the new data files");
   if (!response.failure.empty())
     return show_error("Failed to download data update! (%d)\n%s", response.status,
                       escaped(response.failure).c_str());
-  if (!wanted(response)) return show_error("Failed to download data update! (%d)", response.status);
+  if (!wanted) return show_error("Failed to download data update! (%d)", response.status);
   struct stat st;
   long long size = stat(archive.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
   debug_printf(0, "received body of %lld bytes in %s\n", size, archive.c_str());
   return STATUS_OK;
 }
 
-bool process_runs(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+bool process_runs(long pid) {
+  return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
 
 std::string make_staging(const std::string &dir) {
   std::string pattern = dir + "/" + STAGING_PREFIX + std::to_string(getpid()) + "-XXXXXX";
@@ -275,8 +279,8 @@ int download_and_install(HttpClient &client, const std::string &archive_url,
         client.waiter());
   }
   if (!unpacked.problem.empty())
-    return report_install_failure(support_email, command,
-                                  unpacked.output + "\n" + unpacked.problem, unpacked.status);
+    return report_install_failure(support_email, command, unpacked.output + "\n" + unpacked.problem,
+                                  unpacked.status);
   if (unpacked.status != 0)
     return report_install_failure(support_email, command, unpacked.output, unpacked.status);
 

@@ -144,7 +144,7 @@ void copy_headers(SoupMessage *message, HttpResponse &response) {
 // Streams the body to a temporary file beside `path`, renamed over it once
 // complete; returns the failure reason or "".
 std::string save_body(GInputStream *in, const HttpClient::Request &request, SoupMessage *message,
-                      BackgroundJob &job) {
+                      BackgroundJob &job, unsigned timeout) {
   goffset length = soup_message_headers_get_content_length(message->response_headers);
   std::int64_t total =
       soup_message_headers_get_encoding(message->response_headers) == SOUP_ENCODING_CONTENT_LENGTH
@@ -163,9 +163,9 @@ std::string save_body(GInputStream *in, const HttpClient::Request &request, Soup
     GError *error = nullptr;
     gssize got = g_input_stream_read(in, block.data(), block.size(), job.cancellable(), &error);
     if (got < 0) {
-      failure = transport_reason(SOUP_STATUS_IO_ERROR, error, 0);
+      failure = transport_reason(SOUP_STATUS_IO_ERROR, error, timeout);
       if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_TIMED_OUT)
-        failure = "the server stopped sending";
+        failure = format_message("the server sent nothing more for %u s", timeout);
       g_error_free(error);
       break;
     }
@@ -201,7 +201,7 @@ void perform(const HttpClient::Request &request, unsigned timeout, bool log_exch
     response.status = static_cast<int>(message->status_code);
     copy_headers(message, response);
     if (request.accept && (*request.accept)(response))
-      response.failure = save_body(in, request, message, job);
+      response.failure = save_body(in, request, message, job, timeout);
     // What is left of the answer is not wanted: drop it unread rather than
     // wait for it on closing.
     soup_session_abort(session);
@@ -288,10 +288,9 @@ HttpResponse HttpClient::run(Request &request) {
     return response;
   }
   BusyScope busy(*this);
-  BackgroundJob job(request.what.empty() ? "Contacting the MAROLA server" : request.what,
-                    request.deadline,
-                    format_message("the server did not finish its answer within %u s",
-                                   request.deadline));
+  BackgroundJob job(
+      request.what.empty() ? "Contacting the MAROLA server" : request.what, request.deadline,
+      format_message("the server did not finish its answer within %u s", request.deadline));
   job.counts_bytes = request.accept != nullptr;
   run_job(
       job, [&] { perform(request, timeout_, log_exchange_, job, response); }, waiter_);

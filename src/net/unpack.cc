@@ -67,8 +67,7 @@ void child_setup(gpointer data) {
 }
 
 // Starts one program with the given descriptors; -1 when it cannot start.
-GPid start(const std::vector<std::string> &argv, int in_fd, int out_fd, int err_fd,
-           pid_t group) {
+GPid start(const std::vector<std::string> &argv, int in_fd, int out_fd, int err_fd, pid_t group) {
   std::vector<gchar *> args = c_argv(argv);
   GPid pid = 0;
   GError *error = nullptr;
@@ -105,7 +104,11 @@ class Pump {
  public:
   Pump(int from_bzip2, int to_tar, int output, const std::string &target,
        const UnpackLimits &limits, BackgroundJob *job)
-      : from_(from_bzip2), to_(to_tar), output_(output), target_(target), limits_(limits),
+      : from_(from_bzip2),
+        to_(to_tar),
+        output_(output),
+        target_(target),
+        limits_(limits),
         job_(job) {
     for (int fd : {from_, to_, output_}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   }
@@ -189,7 +192,8 @@ class Pump {
 
   std::string no_space() const {
     return "Not enough free disk space for the new data files in " + target_ + " (" +
-           byte_count_text(limits_.free_space_reserve) + " must stay free); they were not "
+           byte_count_text(limits_.free_space_reserve) +
+           " must stay free); they were not "
            "installed.";
   }
 

@@ -69,7 +69,8 @@ DataVersionAnswer judge_data_answer(const HttpResponse &response) {
 
 ProgramVersionAnswer query_program_version(HttpClient &client, const std::string &version_url) {
   std::string url = program_query_url(version_url);
-  HttpResponse response = client.get(url, "Asking the MAROLA server for the newest program version");
+  HttpResponse response =
+      client.get(url, "Asking the MAROLA server for the newest program version");
   debug_printf(0, "version query response code is %d\n", response.status);
   debug_printf(0, "GET %s returned %d, version %s, url %s\n", url.c_str(), response.status,
                shown(response.header("X-Current-App-Version-Is"), "(none)"),

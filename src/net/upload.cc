@@ -100,9 +100,9 @@ UploadResult send_survey_file(HttpClient &client, const std::string &upload_url,
   } catch (const Glib::Error &) {
     return failure("", "Failed to read survey file " + path);
   }
-  HttpResponse response = client.post_file(upload_url, UPLOAD_FIELD_NAME, base_name(path),
-                                           UPLOAD_CONTENT_TYPE, contents,
-                                           "Sending the survey " + base_name(path));
+  HttpResponse response =
+      client.post_file(upload_url, UPLOAD_FIELD_NAME, base_name(path), UPLOAD_CONTENT_TYPE,
+                       contents, "Sending the survey " + base_name(path));
   debug_printf(0, "upload response code is %d\n", response.status);
   return judge_upload_response(response);
 }

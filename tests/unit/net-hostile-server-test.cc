@@ -1,8 +1,9 @@
 // Servers that are misconfigured or hostile: none may fake a success, hold
 // the program for ever, or cost it more than a small bound of memory or disk.
+#include <ftw.h>
 #include <glib.h>
-#include <glibmm/miscutils.h>
 #include <glib/gstdio.h>
+#include <glibmm/miscutils.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,7 +11,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ftw.h>
 #include <thread>
 
 #include "../support/recorded-reports.h"
@@ -167,14 +167,11 @@ const std::string QUARTER_GIB = std::to_string(256 * MIB);
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, UnreadAnswer,
-    testing::Values(BodyCase{"HugeUploadAnswer", {"--body-bytes", QUARTER_GIB}, "upload",
-                             "uploaded"},
-                    BodyCase{"HugeVersionAnswer", {"--body-bytes", QUARTER_GIB}, "version",
-                             "1.1203.1006"},
-                    BodyCase{"GzipUploadAnswer", {"--gzip-body", QUARTER_GIB}, "upload",
-                             "uploaded"},
-                    BodyCase{"GzipVersionAnswer", {"--gzip-body", QUARTER_GIB}, "version",
-                             "1.1203.1006"}),
+    testing::Values(
+        BodyCase{"HugeUploadAnswer", {"--body-bytes", QUARTER_GIB}, "upload", "uploaded"},
+        BodyCase{"HugeVersionAnswer", {"--body-bytes", QUARTER_GIB}, "version", "1.1203.1006"},
+        BodyCase{"GzipUploadAnswer", {"--gzip-body", QUARTER_GIB}, "upload", "uploaded"},
+        BodyCase{"GzipVersionAnswer", {"--gzip-body", QUARTER_GIB}, "version", "1.1203.1006"}),
     [](const testing::TestParamInfo<BodyCase> &info) { return info.param.name; });
 
 TEST(ArchiveDownload, StreamsToItsFileAndAsksForNoCoding) {
@@ -287,8 +284,8 @@ class UnpackBound : public testing::Test {
     options.insert(options.end(), server_options.begin(), server_options.end());
     SurveyServer server(options);
     HttpClient client(false, 10);
-    return download_and_install(client, server.url(ARCHIVE_PATH), local, "help@example.org",
-                                loader, limits);
+    return download_and_install(client, server.url(ARCHIVE_PATH), local, "help@example.org", loader,
+                                limits);
   }
 
   void expect_refused(const std::string &reason) {
@@ -398,7 +395,8 @@ TEST(StaleStaging, StartUpRemovesOnlyThoseOfEndedRuns) {
   // A link named like one is not followed into what it points at.
   std::string outside = make_test_dir("outside");
   write_test_file(outside + "/keep.txt", "x");
-  symlink(outside.c_str(), (local + "/.data-files-update-" + std::to_string(ended) + "-Link12").c_str());
+  symlink(outside.c_str(),
+          (local + "/.data-files-update-" + std::to_string(ended) + "-Link12").c_str());
 
   MyApp app(Glib::RefPtr<Gio::Application>(),
             std::string(std::getenv("MAROLA_FIXTURES")) + "/window-data-set/");
@@ -425,8 +423,10 @@ std::string self_signed_certificate(std::string &key) {
   key = dir + "/key.pem";
   std::string cert = dir + "/cert.pem";
   gint status = -1;
-  std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 2 "
-                        "-keyout " + key + " -out " + cert;
+  std::string command =
+      "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 2 "
+      "-keyout " +
+      key + " -out " + cert;
   g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, &status, nullptr);
   return status == 0 ? cert : "";
 }
@@ -466,11 +466,12 @@ TEST_P(TransportFailure, IsNamedInTheUploadFailure) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, TransportFailure,
-    testing::Values(
-        TransportCase{"Refused", {"none"}, "cannot connect to the server"},
-        TransportCase{"Silent", {"--hang"}, "the server did not answer within 1 s"},
-        TransportCase{"Reset", {"--reset"}, "the connection to the server broke off"},
-        TransportCase{"UntrustedCertificate", {"--tls"}, "the server's certificate is not trusted"}),
+    testing::Values(TransportCase{"Refused", {"none"}, "cannot connect to the server"},
+                    TransportCase{"Silent", {"--hang"}, "the server did not answer within 1 s"},
+                    TransportCase{"Reset", {"--reset"}, "the connection to the server broke off"},
+                    TransportCase{"UntrustedCertificate",
+                                  {"--tls"},
+                                  "the server's certificate is not trusted"}),
     [](const testing::TestParamInfo<TransportCase> &info) { return info.param.name; });
 
 TEST(AnsweredUpload, KeepsStatusAndHeadersForTheRecord) {
