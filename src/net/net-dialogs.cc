@@ -62,6 +62,7 @@ void ProgressWaiter::wait(BackgroundJob &job) {
   Gtk::Dialog dialog(TITLE, parent_, true);
   dialog.set_name(DIALOG_NAME);
   dialog.set_resizable(false);
+  dialog.set_default_size(380, -1);
   if (!app_icons.empty()) dialog.set_icon_list(app_icons);
   Gtk::Box *area = dialog.get_content_area();
   area->set_spacing(8);
