@@ -131,7 +131,8 @@ std::string last_line(const std::string &text) {
 }
 
 // What is wrong with an unpacked set, or empty when it is fit to use.
-std::string unpacked_set_problem(const std::string &staging, DataSetLoader &loader) {
+std::string unpacked_set_problem(const std::string &staging, DataSetLoader &loader,
+                                 JobWaiter *waiter) {
   std::string set = staging + "/data-files/";
   if (!holds_only_plain_entries(staging))
     return "The archive holds links or special files; it was not installed.";
@@ -144,12 +145,18 @@ std::string unpacked_set_problem(const std::string &staging, DataSetLoader &load
   {
     FirstReport first;
     MessageLog said;
-    bool loaded;
-    {
-      MessageLog::Capture capture(said);
-      loaded = loader.check(set);
-    }
+    bool loaded = false;
+    // Scratch tables only, so the window may go on drawing meanwhile.
+    BackgroundJob job("Checking the new data files", 0, "");
+    run_job(
+        job,
+        [&] {
+          MessageLog::Capture capture(said);
+          loaded = loader.check(set);
+        },
+        waiter);
     said.print();
+    if (job.cancelled()) return job.cancel_reason();
     if (!loaded) reason = first.text.empty() ? last_line(said.text()) : plain_text(first.text);
   }
   if (!reason.empty())
@@ -284,7 +291,7 @@ int download_and_install(HttpClient &client, const std::string &archive_url,
   if (unpacked.status != 0)
     return report_install_failure(support_email, command, unpacked.output, unpacked.status);
 
-  std::string problem = unpacked_set_problem(staging.dir, loader);
+  std::string problem = unpacked_set_problem(staging.dir, loader, client.waiter());
   if (problem.empty() && !put_in_place(staging.dir, dir))
     problem = "The new data files could not be moved into place; they were not installed.";
   if (!problem.empty())
