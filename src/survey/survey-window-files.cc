@@ -95,6 +95,12 @@ void SurveyWindow::start_new_survey() {
   fresh->go_to_page(member_known ? fresh->location_page->page_number
                                  : fresh->member_page->page_number);
   fresh->show();
+  // The first field of the page shown, not the page tabs, takes the keys.
+  if (member_known) {
+    fresh->location_page->subregion_box->grab_focus();
+  } else {
+    fresh->member_page->member_id_entry->grab_focus();
+  }
   hide();
 }
 
@@ -161,6 +167,7 @@ bool SurveyWindow::confirm_and_delete(const std::string &path) {
     show_os_error_titled("Deletion Failed", "Failed to delete survey file %s", shown_path.c_str());
     return false;
   }
+  forget_recovery_copies_of(path);
   start_page->refresh_survey_list();
   return true;
 }
