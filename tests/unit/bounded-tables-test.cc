@@ -51,7 +51,8 @@ void load(const std::string &dir, Loaded &loaded) {
   testing::internal::GetCapturedStdout();
 }
 
-// The 8 KB file: hundreds of regions, each with one far position.
+// An 8 KB file of hundreds of regions, each with one far position: lists
+// grown to the position took gigabytes.
 std::string far_habitat_positions() {
   std::string rows = "PAC," + std::to_string(FAR) + ",7\n";  // a habitat without a record
   for (int i = 0; i < 400; ++i)
@@ -59,7 +60,8 @@ std::string far_habitat_positions() {
   return rows;
 }
 
-// The 9 KB file: hundreds of subtypes, each with the largest abun.
+// A 9 KB file of hundreds of subtypes, each with the largest abun: lists
+// padded to the code took hundreds of megabytes.
 std::string far_abundance_codes() {
   std::string rows;
   for (int i = 0; i < 600; ++i)
