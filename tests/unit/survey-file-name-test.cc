@@ -169,8 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LoadedSurveyName,
     testing::Values(
         LoadedCase{"complete", complete, 2019, "12-AB-20180704-0900-331"},
-        LoadedCase{"year_no_longer_offered", complete, 2026, "12-AB-00000704-0900-331"},
-        LoadedCase{"year_not_yet_offered", complete, 2017, "12-AB-00000704-0900-331"},
+        // The window keeps a year its drop-down does not offer.
+        LoadedCase{"year_no_longer_offered", complete, 2026, "12-AB-20180704-0900-331"},
+        LoadedCase{"year_not_yet_offered", complete, 2017, "12-AB-20180704-0900-331"},
         LoadedCase{"zone_before_subregion",
                    "<zonecode>331</zonecode><subregion>AB</subregion><dive_start>14</dive_start>",
                    2019, "AB-00000000-1400"},
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadedCase{"values_not_offered",
                    "<subregion>AB</subregion><year>02018</year><month>13</month>"
                    "<mday>32</mday><dive_start>7</dive_start>",
-                   2019, "AB-00000000-0000"},
+                   2019, "AB-20180000-0000"},
         LoadedCase{"unsafe_member_and_zone",
                    "<member_id>../x</member_id><subregion>AB</subregion>"
                    "<zonecode>a/b</zonecode>",
