@@ -124,8 +124,12 @@ int SurveyWindow::save_survey(MyApp::WhichDir folder, SaveMode mode) {
   try {
     std::string error_text;
     if (build_survey_xml(error_text, false) != STATUS_OK) throw error_text;
-    target = find_free_survey_path(app->survey_dir(folder),
-                                   survey_file_base_name(survey_name_parts()), survey.file_path);
+    bool shortened = false;
+    const std::string base = survey_file_base_name(survey_name_parts(), &shortened);
+    if (shortened)
+      std::printf("Member id and zone code shortened in the file name %s so that it fits\n",
+                  base.c_str());
+    target = find_free_survey_path(app->survey_dir(folder), base, survey.file_path);
     const std::string old_path = survey.file_path;
     const std::string old_etag = survey.file_etag;
     record_saved_file(target, replace_survey_file(target, survey.document_text, old_etag));

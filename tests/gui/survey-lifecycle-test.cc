@@ -2,6 +2,7 @@
 // reopened, changed, marked ready and back, deleted; bad files refused;
 // windows replaced by new ones.  Every dialog is answered by its buttons.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1321,6 +1322,42 @@ TEST_F(MarkTheDataCannotRecord, IsNamedOnOpeningAndClosingAsksUntilItIsFixed) {
   opened->actions.at("FileClose")->activate();
   flush_events();
   EXPECT_EQ(shown_window(), nullptr) << "closed, and so gone";
+}
+
+}  // namespace
+
+namespace {
+
+// A save killed long ago left its temporary file; listing the folder
+// clears it away, while one a running save may still be writing stays.
+TEST_F(SurveyLifecycle, ListingClearsWhatInterruptedSavesLeftBehind) {
+  const std::string in_progress = folder(MyApp::IN_PROGRESS);
+  const std::string old_one = in_progress + "/.MAROLA-Survey.saving-Ab12Cd";
+  const std::string running = in_progress + "/.MAROLA-Survey.saving-Xy34Zw";
+  write_file(old_one, "<partial");
+  write_file(running, "<partial");
+  const std::time_t hour_ago = std::time(nullptr) - 3600;
+  struct timespec times[2] = {{hour_ago, 0}, {hour_ago, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, old_one.c_str(), times, 0), 0);
+  StdoutCapture out(0);
+  window->start_page->refresh_survey_list();
+  EXPECT_TRUE(contains(out.text(), "Removed " + old_one));
+  EXPECT_EQ(names_in(in_progress), std::vector<std::string>{".MAROLA-Survey.saving-Xy34Zw"});
+  EXPECT_EQ(start_rows(*window)[0], "In Progress (none)");
+}
+
+// A member id as long as a paragraph still gives a file name that fits.
+TEST_F(SurveyLifecycle, AVeryLongMemberIdIsShortenedInTheFileNameOnly) {
+  fill_in(*window);
+  const std::string member(300, '7');
+  window->member_page->member_id_entry->set_text(member);
+  StdoutCapture out(0);
+  ASSERT_EQ(window->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+  EXPECT_TRUE(contains(out.text(), "Member id and zone code shortened in the file name"));
+  const std::vector<std::string> names = names_in(folder(MyApp::IN_PROGRESS));
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_LE(names[0].size(), 255u);
+  EXPECT_TRUE(contains(read_file(window->survey.file_path), "<member_id>" + member + "</member_id>"));
 }
 
 }  // namespace
