@@ -67,6 +67,7 @@ bool SurveyWindow::check_file_save_okay(const Glib::ustring &reason) {
   if (!survey_has_changes()) return true;
   debug_printf(0, "check_file_save_okay(\"%s\"):\n    last saved = %s\n    now = %s\n",
                reason.c_str(), survey.saved_text.c_str(), survey.document_text.c_str());
+  write_recovery_copy();
   const int answer = run_question(*this, "Survey Not Saved Yet!", unsaved_question(reason),
                                   Gtk::MESSAGE_WARNING,
                                   {{"gtk-save", Gtk::RESPONSE_ACCEPT},
@@ -74,6 +75,7 @@ bool SurveyWindow::check_file_save_okay(const Glib::ustring &reason) {
                                    {"gtk-cancel", Gtk::RESPONSE_CANCEL}});
   if (answer == Gtk::RESPONSE_ACCEPT)
     return save_survey(MyApp::IN_PROGRESS, SAVE_AFTER_PROMPT) == STATUS_OK;
+  if (answer == Gtk::RESPONSE_NO) forget_recovery_copy();
   return answer == Gtk::RESPONSE_NO;
 }
 
@@ -133,6 +135,7 @@ int SurveyWindow::save_survey(MyApp::WhichDir folder, SaveMode mode) {
     const std::string old_path = survey.file_path;
     const std::string old_etag = survey.file_etag;
     record_saved_file(target, replace_survey_file(target, survey.document_text, old_etag));
+    forget_recovery_copy();
     remove_moved_copy(old_path, old_etag, target);
     start_page->refresh_survey_list();
   } catch (...) {
