@@ -136,7 +136,8 @@ void add_species(xmlpp::Element *survey, const DataTables &tables, const SurveyV
 
 Glib::ustring species_name(const DataTables &tables, const SurveyValues &v, int species_id) {
   const SpeciesEntry &entry =
-      tables.region_info->fish_info(tables.region_info->region_code(Glib::ustring(v.subregion_code)))
+      tables.region_info
+          ->fish_info(tables.region_info->region_code(Glib::ustring(v.subregion_code)))
           .species_by_id(species_id);
   if (!entry.common_name.empty()) return entry.common_name;
   if (!entry.scientific_name.empty()) return entry.scientific_name;

@@ -15,7 +15,6 @@ class GioEnvironment : public ::testing::Environment {
   }
 };
 
-::testing::Environment *const registered =
-    ::testing::AddGlobalTestEnvironment(new GioEnvironment);
+::testing::Environment *const registered = ::testing::AddGlobalTestEnvironment(new GioEnvironment);
 
 }  // namespace
