@@ -9,9 +9,9 @@
 #include <libxml++/parsers/domparser.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "app/debug.h"
 #include "app/my-app.h"

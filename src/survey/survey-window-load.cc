@@ -17,8 +17,8 @@
 #include "survey/survey-writer.h"
 #include "ui/drop-down-box.h"
 #include "ui/member-panel.h"
-#include "ui/survey-panel1.h"
 #include "ui/survey-info-rules.h"
+#include "ui/survey-panel1.h"
 #include "ui/survey-panel2.h"
 #include "ui/survey-window.h"
 

@@ -195,8 +195,8 @@ std::string unwritable_species_text(const DataTables &tables, const SurveyValues
   const bool one = ids.size() == 1;
   return (Glib::ustring("This survey cannot be saved as it is: ") +
           (one ? "the abundance marked for " : "the abundances marked for ") + names +
-          (one ? " is not one that a " : " are not ones that a ") + type +
-          " survey can record with the data files now in use.\n\nChoose the abundance of " +
+          (one ? " is not one that the survey type \"" : " are not ones that the survey type \"") +
+          type + "\" can record with the data files now in use.\n\nChoose the abundance of " +
           (one ? "this species" : "these species") +
           " again on the species pages (or clear it), then save the survey.")
       .raw();

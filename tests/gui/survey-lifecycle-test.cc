@@ -1280,11 +1280,13 @@ TEST_F(MarkTheDataCannotRecord, IsNamedOnOpeningAndClosingAsksUntilItIsFixed) {
     ASSERT_EQ(window->open_survey_in_new_window(path), STATUS_OK);
     ASSERT_EQ(dialogs.seen().size(), 1u);
     EXPECT_EQ(dialogs.last().title, "Survey Cannot Be Saved As It Is");
+    // Shown as markup, escaped.
     EXPECT_EQ(dialogs.last().text,
-              "This survey cannot be saved as it is: the abundance marked for Black rockfish is "
-              "not one that a Fish survey can record with the data files now in use.\n\nChoose "
-              "the abundance of this species again on the species pages (or clear it), then "
-              "save the survey.");
+              Glib::Markup::escape_text(
+                  "This survey cannot be saved as it is: the abundance marked for Black rockfish "
+                  "is not one that the survey type \"Fish\" can record with the data files now "
+                  "in use.\n\nChoose the abundance of this species again on the species pages "
+                  "(or clear it), then save the survey."));
   }
   SurveyWindow *opened = shown_window(window.get());
   ASSERT_NE(opened, nullptr);
