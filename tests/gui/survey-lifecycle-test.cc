@@ -1363,3 +1363,26 @@ TEST_F(SurveyLifecycle, AVeryLongMemberIdIsShortenedInTheFileNameOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A survey opened from a folder of the user's own (a copy from another
+// computer) is saved into "In Progress"; the user's file stays where it is.
+TEST_F(SurveyLifecycle, ASurveyOpenedFromElsewhereIsCopiedNotMoved) {
+  const std::string elsewhere = std::string(getenv("HOME")) + "/from-a-friend";
+  std::filesystem::create_directories(elsewhere);
+  const std::string theirs = elsewhere + "/" + saved_name("123", 2018);
+  write_file(theirs, survey_of_year("123", 2018));
+  const std::string original = read_file(theirs);
+  std::unique_ptr<SurveyWindow> w = make_window();
+  ASSERT_EQ(w->load_survey(theirs), STATUS_OK);
+  w->conditions_page->surface_temp_entry->set_text("13");
+  DialogAnswerer dialogs;
+  dialogs.answer("OK");
+  click(w->save_button);
+  EXPECT_EQ(dialogs.last().title, "Survey Saved");
+  EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)), std::vector<std::string>{saved_name("123", 2018)});
+  EXPECT_EQ(read_file(theirs), original);
+}
+
+}  // namespace
