@@ -116,6 +116,10 @@ bool DialogAnswerer::poll() {
 
 void DialogAnswerer::handle(GtkDialog *dialog) {
   if (!script.empty() && script.front().ready && !script.front().ready(dialog)) return;
+  // A key can only go to a window the X server shows.
+  if (!script.empty() && script.front().button == PRESS_ENTER &&
+      !gdk_window_is_viewable(gtk_widget_get_window(GTK_WIDGET(dialog))))
+    return;
   Seen seen;
   const char *title = gtk_window_get_title(GTK_WINDOW(dialog));
   seen.title = title ? title : "";
