@@ -53,9 +53,29 @@ struct Watch {
   bool changed = false;
   int paints = 0;
   Clock::time_point last_paint{};
+  // For the split of the first frame: the text change's handlers begin and
+  // end, the frame begins, its layout ends.
+  Clock::time_point change_begins{}, change_ends{}, frame_begins{}, layout_ends{};
 };
 
 Watch watch;
+// Paints the last key took, and the split of its time: until its text
+// change, the change's handlers, until the frame begins, the first frame's
+// layout, from there to the end of the last paint.
+int last_paints = 0;
+struct Split {
+  double arrive = 0, handlers = 0, wait = 0, layout = 0, paint = 0;
+};
+Split last_split;
+
+void before_paint(GdkFrameClock *, gpointer) {
+  if (watch.paints == 0 && watch.changed) watch.frame_begins = Clock::now();
+}
+
+// Connected after the toolkit's own layout handler: runs when layout is done.
+void after_layout(GdkFrameClock *, gpointer) {
+  if (watch.paints == 0 && watch.changed) watch.layout_ends = Clock::now();
+}
 
 void after_paint(GdkFrameClock *, gpointer) {
   // The paint is finished once the X server has carried out its drawing.
@@ -115,6 +135,15 @@ class Keyboard {
     }
     g_source_remove(tick);
     if (!watch.changed || watch.paints == 0) return -1;
+    last_paints = watch.paints;
+    last_split = {ms(watch.change_begins - sent), ms(watch.change_ends - watch.change_begins),
+                  ms(watch.frame_begins - watch.change_ends),
+                  0, 0};
+    // A frame with nothing to lay out emits no layout.
+    const bool laid_out = watch.layout_ends >= watch.frame_begins;
+    const auto paint_from = laid_out ? watch.layout_ends : watch.frame_begins;
+    if (laid_out) last_split.layout = ms(watch.layout_ends - watch.frame_begins);
+    last_split.paint = ms(watch.last_paint - paint_from);
     return ms(watch.last_paint - sent);
   }
 
@@ -125,7 +154,14 @@ class Keyboard {
 struct Series {
   const char *name;
   std::vector<double> ms;
+  int paints = 0;
+  std::vector<Split> splits;
 
+  static double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    if (v.empty()) return 0;
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
   double median() const {
     std::vector<double> v = ms;
     std::sort(v.begin(), v.end());
@@ -138,8 +174,20 @@ struct Series {
     std::printf("%-34s median %8.2f ms  min %8.2f  max %8.2f  n=%2zu  frames %5.2f", name, mid,
                 *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
                 ms.size(), mid / FRAME_MS);
+    std::printf("  paints %.1f", static_cast<double>(paints) / ms.size());
     if (anchor && anchor->median() > 0) std::printf("  x anchor %6.2f", mid / anchor->median());
-    std::printf("\n");
+    std::vector<double> arrive, handlers, wait, layout, paint;
+    for (const Split &split : splits) {
+      arrive.push_back(split.arrive);
+      handlers.push_back(split.handlers);
+      wait.push_back(split.wait);
+      layout.push_back(split.layout);
+      paint.push_back(split.paint);
+    }
+    std::printf("\n%-34s   split, medians: key to text change %.2f, handlers %.2f, to frame %.2f,"
+                " layout %.2f, paint %.2f\n",
+                "", median_of(arrive), median_of(handlers), median_of(wait), median_of(layout),
+                median_of(paint));
   }
 };
 
@@ -149,6 +197,8 @@ void keep(Series &series, double value) {
     return;
   }
   series.ms.push_back(value);
+  series.paints += last_paints;
+  series.splits.push_back(last_split);
 }
 
 // One location with its fish and invertebrate type, and a few species marked,
@@ -179,11 +229,17 @@ void run_rounds(SurveyWindow &window, int rounds) {
   Gtk::Entry *search = search_page->species_search;
   Gtk::Entry *plain = window.member_page->last_name_entry;
   for (Gtk::Entry *entry : {search, plain}) {
-    entry->signal_changed().connect([] { watch.changed = true; });
+    // Before the page's own handlers, and after them.
+    g_signal_connect(entry->gobj(), "changed", G_CALLBACK(+[](GtkEditable *, gpointer) {
+                       watch.changed = true;
+                       watch.change_begins = Clock::now();
+                     }),
+                     nullptr);
+    entry->signal_changed().connect([] { watch.change_ends = Clock::now(); }, true);
   }
-  Series anchor{"plain field keystroke (anchor)", {}};
-  Series keystroke{"search keystroke", {}};
-  Series first{"search first letter", {}};
+  Series anchor{"plain field keystroke (anchor)", {}, 0, {}};
+  Series keystroke{"search keystroke", {}, 0, {}};
+  Series first{"search first letter", {}, 0, {}};
   int found_keystroke = 0, found_first = 0;
   for (int round = 0; round < rounds; ++round) {
     window.go_to_page(window.member_page->page_number);
@@ -239,8 +295,10 @@ int main(int argc, char *argv[]) {
   std::unique_ptr<SurveyWindow> window(create_survey_window(data));
   window->signal_map_event().connect(
       [&window, rounds](GdkEventAny *) {
-        g_signal_connect(window->get_window()->get_frame_clock()->gobj(), "after-paint",
-                         G_CALLBACK(after_paint), nullptr);
+        GdkFrameClock *clock = window->get_window()->get_frame_clock()->gobj();
+        g_signal_connect(clock, "before-paint", G_CALLBACK(before_paint), nullptr);
+        g_signal_connect(clock, "layout", G_CALLBACK(after_layout), nullptr);
+        g_signal_connect(clock, "after-paint", G_CALLBACK(after_paint), nullptr);
         Glib::signal_idle().connect_once([&window, rounds] {
           run_rounds(*window, rounds);
           window->hide();

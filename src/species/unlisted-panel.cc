@@ -216,6 +216,7 @@ gboolean UnlistedPanel::selected_visible(GtkTreeModel *model, GtkTreeIter *row, 
 }
 
 void UnlistedPanel::detach_filters() {
+  search.forget_texts();
   selected_species_tree.detach();
   selected_filter.reset();
   found_species_tree.detach();
