@@ -10,6 +10,7 @@
 #include "app/my-app.h"
 #include "species/species-tree-columns.h"
 #include "survey/save-mode.h"
+#include "survey/survey-file-name.h"
 #include "survey/survey-values.h"
 #include "ui/survey-state.h"
 
@@ -114,8 +115,13 @@ public:
   bool survey_has_changes();
   int load_survey(const std::string &path);
   void apply_loaded_element(const SurveyElement &element);
+  void say_why_survey_cannot_be_saved();
   bool check_file_save_okay(const Glib::ustring &reason);
   int save_survey(MyApp::WhichDir folder, SaveMode mode);
+  SurveyNameParts survey_name_parts() const;
+  void record_saved_file(const std::string &path, const std::string &etag);
+  void remove_moved_copy(const std::string &old_path, const std::string &old_etag,
+                         const std::string &new_path);
   void show_saved_dialog(SaveMode mode);
   int open_survey_dialog();
   int open_survey_in_new_window(const std::string &path);
@@ -194,10 +200,15 @@ private:
   void attach_pages(const Glib::RefPtr<Gtk::Builder> &builder);
   void set_icons_and_version();
   void record_baselines();
+  // Puts a page's content into its tab's scroller, once.
+  void fill_page(int number);
+  bool fill_next_page();
   void show_help_text(const char *path, const char *missing_format, const Glib::ustring &title);
 
   // The pages belong to the builder's widgets; keep it as long as they live.
   Glib::RefPtr<Gtk::Builder> layout;
+  // By page number: the scroller and the page still to go into it.
+  std::vector<std::pair<Gtk::ScrolledWindow *, SurveyPage *>> unfilled_pages;
 };
 
 // Builds a hidden, fully set up window from the layout file; any problem

@@ -9,6 +9,8 @@
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
 #include "species/confirm-panel.h"
+#include "species/listed-panel.h"
+#include "species/unlisted-panel.h"
 #include "ui/drop-down-box.h"
 #include "ui/member-panel.h"
 #include "ui/start-panel.h"
@@ -62,6 +64,33 @@ TEST_F(SurveyWindowTest, FreshWindowShowsTheStartPageWithOnlyNextSensitive) {
   EXPECT_FALSE(window->base_title.empty());
   EXPECT_EQ(window->abundance_target_species, -1);
   EXPECT_EQ(window->current_abundance_menu, nullptr);
+}
+
+// The scroller of each tab and, inside it, the page itself.
+Gtk::Widget *page_in_tab(Gtk::Notebook *notebook, int number) {
+  auto *scroller = dynamic_cast<Gtk::ScrolledWindow *>(notebook->get_nth_page(number));
+  if (!scroller || !scroller->get_child()) return nullptr;
+  auto *viewport = dynamic_cast<Gtk::Viewport *>(scroller->get_child());
+  return viewport ? viewport->get_child() : scroller->get_child();
+}
+
+// Pages other than the first join their tabs later, but every tab shows its
+// page when shown, and all hold them once the window has been on screen.
+TEST_F(SurveyWindowTest, EveryTabHoldsItsPageWhenShownAndOnceTheWindowIsOnScreen) {
+  const std::vector<Gtk::Widget *> pages = {
+      window->start_page,   window->member_page,   window->location_page,
+      window->conditions_page, window->listed_page, window->unlisted_page,
+      window->confirm_page};
+  EXPECT_EQ(page_in_tab(window->notebook, 0), pages[0]);
+  window->go_to_page(4);
+  EXPECT_EQ(page_in_tab(window->notebook, 4), pages[4]);
+  window->show();
+  for (int i = 0; i < 200 && !page_in_tab(window->notebook, 6); ++i) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+  for (int number = 0; number < 7; ++number)
+    EXPECT_EQ(page_in_tab(window->notebook, number), pages[number]) << "tab " << number;
 }
 
 TEST_F(SurveyWindowTest, UntouchedWindowHasItsDocumentAsBothBaselines) {
@@ -395,3 +424,39 @@ TEST_F(SurveyWindowTest, ClipboardKeysInAnEntryEditTheEntryAndOtherKeysReachTheM
 }
 
 } // namespace
+
+namespace {
+
+// What a screen reader does: it reads the name of every accessible whose
+// state changes, and has asked for every accessible of the window.
+gboolean read_name_on_state_change(GSignalInvocationHint *, guint, const GValue *params,
+                                   gpointer) {
+  atk_object_get_name(ATK_OBJECT(g_value_get_object(&params[0])));
+  return TRUE;
+}
+
+void read_everything(AtkObject *object) {
+  atk_object_get_name(object);
+  for (int i = 0; i < atk_object_get_n_accessible_children(object); i++) {
+    if (AtkObject *child = atk_object_ref_accessible_child(object, i)) {
+      read_everything(child);
+      g_object_unref(child);
+    }
+  }
+}
+
+// Replaced windows are taken apart while a screen reader listens: the
+// notebook's pages go one by one, and nothing may ask for the tab of a
+// page that is no longer there (toolkit criticals fail the test).
+TEST_F(SurveyWindowTest, TakingTheWindowApartWhileAScreenReaderListensIsQuiet) {
+  const guint listener =
+      atk_add_global_event_listener(read_name_on_state_change, "Gtk:AtkObject:state-change");
+  ASSERT_NE(listener, 0u);
+  std::unique_ptr<SurveyWindow> other = make_window();
+  read_everything(gtk_widget_get_accessible(GTK_WIDGET(other->gobj())));
+  other.reset();
+  flush_events();
+  atk_remove_global_event_listener(listener);
+}
+
+}  // namespace
