@@ -1,5 +1,15 @@
 #include "species/abundance.h"
 
+#include "data/abundance-choices.h"
+
+const std::vector<AbundanceChoice> *choices_for_species(int invertebrate_type,
+                                                        const std::vector<AbundanceChoice> *own,
+                                                        const AbundanceChoices *all) {
+  if (invertebrate_type != PRESENCE_INVERT_TYPE || !all) return own;
+  const std::vector<AbundanceChoice> &presence = all->choices(PRESENCE_SUBTYPE);
+  return presence.empty() ? own : &presence;
+}
+
 int abundance_label_index(int code, size_t choice_count) {
   if (code < 0 || choice_count == 0) return -1;
   const size_t last = choice_count - 1;

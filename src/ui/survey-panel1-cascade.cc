@@ -96,6 +96,13 @@ void SurveyPanel1::reset_survey_for(const Glib::ustring &code) {
   survey.has_fish = survey.has_inverts = false;
   survey.show_common_name = survey.show_scientific_name = survey.show_spanish_name = false;
   zonecode_entry->set_text("");
+  // The zone handler is held back here, so the old zone's name, the title
+  // and the confirmation page would otherwise keep showing the old place.
+  zone_name_status_label->set_text("");
+  zone_name_label->set_text("");
+  zone_name.clear();
+  zone_known = false;
+  window->update_title();
 }
 
 void SurveyPanel1::on_survey_subtype_changed() {
