@@ -1,6 +1,7 @@
 #include "species/abundance.h"
 
 #include "data/abundance-choices.h"
+#include "data/region-fish-info.h"
 
 const std::vector<AbundanceChoice> *choices_for_species(int invertebrate_type,
                                                         const std::vector<AbundanceChoice> *own,
@@ -34,4 +35,16 @@ int count_marked(const std::map<int, int> &species_abundance) {
   int n = 0;
   for (const auto &entry : species_abundance) n += entry.second != 0;
   return n;
+}
+
+std::vector<int> marks_hidden_by_type(const std::map<int, int> &species_abundance,
+                                      const RegionFishInfo &fish, bool has_fish,
+                                      bool has_inverts) {
+  std::vector<int> hidden;
+  for (const auto &[id, code] : species_abundance) {
+    if (code == 0) continue;
+    const bool is_fish = fish.species_by_id(id).invertebrate_type == 0;
+    if (is_fish ? !has_fish : !has_inverts) hidden.push_back(id);
+  }
+  return hidden;
 }

@@ -12,6 +12,7 @@ int abundance_label_index(int code, size_t choice_count);
 
 struct AbundanceChoice;
 class AbundanceChoices;
+class RegionFishInfo;
 
 // Invertebrates of this type are marked from the choices of this survey
 // subtype, whatever the survey's own type.
@@ -36,3 +37,9 @@ MarkedCounts count_marked_species(const std::map<int, int> &species_abundance,
 
 // How many species carry a code other than 0.
 int count_marked(const std::map<int, int> &species_abundance);
+
+// The marked species (code not 0) that a survey type with these flags does
+// not show: fish without has_fish, invertebrates without has_inverts.
+std::vector<int> marks_hidden_by_type(const std::map<int, int> &species_abundance,
+                                      const RegionFishInfo &fish, bool has_fish,
+                                      bool has_inverts);
