@@ -11,6 +11,7 @@
 #include "species/confirm-panel.h"
 #include "species/listed-panel.h"
 #include "species/unlisted-panel.h"
+#include "ui/accessible-names.h"
 #include "ui/drop-down-box.h"
 #include "ui/member-panel.h"
 #include "ui/start-panel.h"
@@ -87,6 +88,7 @@ void SurveyWindow::setup_window(const Glib::RefPtr<Gtk::Builder> &builder, MyApp
   notebook->signal_switch_page().connect(sigc::mem_fun(*this, &SurveyWindow::on_switch_page));
   notebook->set_current_page(start_page->page_number);
   member_page->link_to_location_page();
+  name_fields_for_screen_readers(builder);
   set_icons_and_version();
   resize(900, 600);
   record_baselines();
