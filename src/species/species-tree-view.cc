@@ -11,6 +11,11 @@ void SpeciesTreeView::prepare(SurveyWindow *window, Gtk::TreeView *view) {
   id_column.pack_start(id_renderer, true);
   id_column.set_cell_data_func(id_renderer, sigc::mem_fun(*window, &SurveyWindow::render_id_cell));
   name_column.pack_start(name_renderer, true);
+  name_source = &window->species_columns.common_name_markup;
+  name_column.set_cell_data_func(name_renderer,
+                                 [this, window](Gtk::CellRenderer *r, const Gtk::TreeModel::iterator &row) {
+                                   window->row_theme.render(r, row, *name_source);
+                                 });
 }
 
 void SpeciesTreeView::connect_popup(SurveyWindow *window, const char *tree_name, bool wide_debug) {
@@ -45,12 +50,26 @@ void SpeciesTreeView::detach() { tree->unset_model(); }
 namespace {
 
 Gtk::TreeViewColumn *text_column(const Glib::ustring &title,
-                                 const Gtk::TreeModelColumn<Glib::ustring> &column, bool markup) {
+                                 const Gtk::TreeModelColumn<Glib::ustring> &column) {
   auto *view_column = Gtk::make_managed<Gtk::TreeViewColumn>(title);
   auto *renderer = Gtk::make_managed<Gtk::CellRendererText>();
   renderer->property_editable() = false;
   view_column->pack_start(*renderer, true);
-  view_column->add_attribute(*renderer, markup ? "markup" : "text", column);
+  view_column->add_attribute(*renderer, "text", column);
+  return view_column;
+}
+
+// A markup column shown through the window's row theme.
+Gtk::TreeViewColumn *markup_column(SurveyWindow *window, const Glib::ustring &title,
+                                   const Gtk::TreeModelColumn<Glib::ustring> &column) {
+  auto *view_column = Gtk::make_managed<Gtk::TreeViewColumn>(title);
+  auto *renderer = Gtk::make_managed<Gtk::CellRendererText>();
+  renderer->property_editable() = false;
+  view_column->pack_start(*renderer, true);
+  view_column->set_cell_data_func(
+      *renderer, [window, &column](Gtk::CellRenderer *r, const Gtk::TreeModel::iterator &row) {
+        window->row_theme.render(r, row, column);
+      });
   return view_column;
 }
 
@@ -77,16 +96,16 @@ void update_species_columns(SurveyWindow *window, const std::vector<SpeciesTreeV
   for (SpeciesTreeView *view : views) {
     view->name_column.clear_attributes(view->name_renderer);
     view->name_column.set_title(title);
-    view->name_column.add_attribute(view->name_renderer, "markup", *name);
+    view->name_source = name;
     view->tree->append_column(view->name_column);
   }
   if (survey.show_spanish_name) {
     for (SpeciesTreeView *view : views) {
-      view->tree->append_column(*text_column("Spanish Name", columns.spanish_name_markup, true));
+      view->tree->append_column(*markup_column(window, "Spanish Name", columns.spanish_name_markup));
     }
   }
   for (SpeciesTreeView *view : views) {
-    view->tree->append_column(*text_column(last_title, columns.abundance_label, false));
+    view->tree->append_column(*text_column(last_title, columns.abundance_label));
   }
 }
 
