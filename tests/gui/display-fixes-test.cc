@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -368,22 +369,25 @@ class Picture {
                                               4 * x) &
            0xffffff;
   }
-  // The contrast of a text against what is right behind it: the colour most
-  // of the text's box has, and the glyph pixel that stands out most from it.
-  double text_contrast(const Gdk::Rectangle &area, Rgb *behind = nullptr) const {
+  // The contrast of a text against what is right behind it: the shading
+  // when the text is shaded, otherwise the colour most of its box has; the
+  // text is the glyph pixel that stands out most from that.
+  double text_contrast(const Gdk::Rectangle &area, const Rgb *shading = nullptr,
+                       Rgb *behind = nullptr) const {
     const int x0 = std::max(area.get_x(), 0), y0 = std::max(area.get_y(), 0);
     const int x1 = std::min(area.get_x() + area.get_width(), surface->get_width());
     const int y1 = std::min(area.get_y() + area.get_height(), surface->get_height());
-    const guint32 around = most_common(x0, y0, x1, y1);
+    const guint32 around = shading ? packed(*shading) : most_common(x0, y0, x1, y1);
+    // The box of the text: where the shading is, or what differs from the ground.
     int bx0 = x1, by0 = y1, bx1 = x0, by1 = y0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x)
-        if (raw(x, y) != around) {
+        if ((raw(x, y) == around) == (shading != nullptr)) {
           bx0 = std::min(bx0, x), by0 = std::min(by0, y);
           bx1 = std::max(bx1, x + 1), by1 = std::max(by1, y + 1);
         }
     if (bx0 >= bx1) return 0;
-    const guint32 back = most_common(bx0, by0, bx1, by1);
+    const guint32 back = shading ? around : most_common(bx0, by0, bx1, by1);
     const Rgb back_colour{((back >> 16) & 255) / 255.0, ((back >> 8) & 255) / 255.0,
                           (back & 255) / 255.0};
     double best = 1;
@@ -392,8 +396,22 @@ class Picture {
     if (behind) *behind = back_colour;
     return best;
   }
+  // Whether the shading colour covers a fair part of the area.
+  bool shows(const Gdk::Rectangle &area, const Rgb &shading) const {
+    int n = 0;
+    for (int y = std::max(area.get_y(), 0);
+         y < std::min(area.get_y() + area.get_height(), surface->get_height()); ++y)
+      for (int x = std::max(area.get_x(), 0);
+           x < std::min(area.get_x() + area.get_width(), surface->get_width()); ++x)
+        n += raw(x, y) == packed(shading);
+    return n > area.get_width() * area.get_height() / 10;
+  }
 
  private:
+  static guint32 packed(const Rgb &c) {
+    auto byte = [](double v) { return static_cast<guint32>(std::lround(v * 255)); };
+    return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+  }
   guint32 most_common(int x0, int y0, int x1, int y1) const {
     std::map<guint32, int> counts;
     for (int y = y0; y < y1; ++y)
@@ -429,14 +447,16 @@ TEST_P(ThemeContrast, FamilyAndShadedRowsStayReadable) {
   tree->expand_all();
   let_frames_pass();
   const Picture picture(tree);
+  const Rgb shade1 = parse_hex_colour(SHADING_COLOURS[0]), shade2 = parse_hex_colour(SHADING_COLOURS[1]);
   const struct {
     const char *what;
     Gtk::TreeModel::Path path;
+    const Rgb *shading;  // of the name column
   } rows[] = {
-      {"family row", Gtk::TreeModel::Path("0")},
-      {"species with rare_indicator 1", path_of(tree, 3)},
-      {"species with rare_indicator 2", path_of(tree, 5)},
-      {"plain species", path_of(tree, 2)},
+      {"family row", Gtk::TreeModel::Path("0"), nullptr},
+      {"species with rare_indicator 1", path_of(tree, 3), &shade1},
+      {"species with rare_indicator 2", path_of(tree, 5), &shade2},
+      {"plain species", path_of(tree, 2), nullptr},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(row.what);
@@ -445,9 +465,13 @@ TEST_P(ThemeContrast, FamilyAndShadedRowsStayReadable) {
       tree->get_cell_area(row.path, *tree->get_column(column), cell);
       int x = 0, y = 0;
       tree->convert_bin_window_to_widget_coords(cell.get_x(), cell.get_y(), x, y);
+      const Gdk::Rectangle area(x, y, cell.get_width(), cell.get_height());
+      const Rgb *shading = column == 1 ? row.shading : nullptr;
+      if (shading) {
+        ASSERT_TRUE(picture.shows(area, *shading)) << "no shading";
+      }
       Rgb behind;
-      const double contrast =
-          picture.text_contrast(Gdk::Rectangle(x, y, cell.get_width(), cell.get_height()), &behind);
+      const double contrast = picture.text_contrast(area, shading, &behind);
       EXPECT_GE(contrast, MIN_CONTRAST) << "column " << column << " behind " << hex_colour(behind);
     }
   }
@@ -471,7 +495,12 @@ TEST_P(ThemeContrast, LegendShadingsStayReadable) {
   int ox = 0, oy = 0;
   legend->get_layout_offsets(ox, oy);
   const Gtk::Allocation where = legend->get_allocation();
-  for (const char *shaded : {"NOT-GC: NOT found", "ISL: Limited"}) {
+  const struct {
+    const char *text;
+    Rgb shading;
+  } shaded_texts[] = {{"NOT-GC: NOT found", parse_hex_colour(SHADING_COLOURS[0])},
+                      {"ISL: Limited", parse_hex_colour(SHADING_COLOURS[1])}};
+  for (const auto &[shaded, shading] : shaded_texts) {
     SCOPED_TRACE(shaded);
     const int index = static_cast<int>(layout->get_text().find(shaded));
     ASSERT_GE(index, 0);
@@ -479,8 +508,9 @@ TEST_P(ThemeContrast, LegendShadingsStayReadable) {
     const Gdk::Rectangle box(ox - where.get_x() + PANGO_PIXELS(r.get_x()) - 2,
                              oy - where.get_y() + PANGO_PIXELS(r.get_y()),
                              PANGO_PIXELS(r.get_height()) * 3, PANGO_PIXELS(r.get_height()));
+    ASSERT_TRUE(picture.shows(box, shading)) << "no shading";
     Rgb behind;
-    EXPECT_GE(picture.text_contrast(box, &behind), MIN_CONTRAST) << hex_colour(behind);
+    EXPECT_GE(picture.text_contrast(box, &shading, &behind), MIN_CONTRAST) << hex_colour(behind);
   }
 }
 
