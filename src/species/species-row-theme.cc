@@ -1,6 +1,7 @@
 #include "species/species-row-theme.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "data/region-fish-info.h"
 #include "ui/survey-window.h"
@@ -48,10 +49,17 @@ Glib::ustring SpeciesRowTheme::shown(const Glib::ustring &stored) const {
   return themed_row_markup(stored.raw(), colours, rarity_words(fish ? fish->max_rare_indicator : 0));
 }
 
-void SpeciesRowTheme::render(Gtk::CellRenderer *renderer, const Gtk::TreeModel::iterator &row,
-                             const Gtk::TreeModelColumn<Glib::ustring> &column) const {
-  const Glib::ustring stored = (*row)[column];
-  static_cast<Gtk::CellRendererText *>(renderer)->property_markup() = shown(stored);
+void SpeciesRowTheme::render(GtkCellRenderer *renderer, GtkTreeModel *model, GtkTreeIter *row,
+                             int column) const {
+  gchar *stored = nullptr;
+  gtk_tree_model_get(model, row, column, &stored, -1);
+  // Only family and shaded rows open with a span; the others show as stored.
+  if (stored && std::strncmp(stored, "<span", 5) == 0) {
+    g_object_set(renderer, "markup", shown(stored).c_str(), nullptr);
+  } else {
+    g_object_set(renderer, "markup", stored ? stored : "", nullptr);
+  }
+  g_free(stored);
 }
 
 void SpeciesRowTheme::follow_legend(Gtk::Label &label) {

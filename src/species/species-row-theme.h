@@ -16,9 +16,10 @@ class SpeciesRowTheme {
   const RowPalette &palette() const { return colours; }
   // A row's stored markup as the tree shows it.
   Glib::ustring shown(const Glib::ustring &stored) const;
-  // Shows the column's markup through the theme in a tree's text renderer.
-  void render(Gtk::CellRenderer *renderer, const Gtk::TreeModel::iterator &row,
-              const Gtk::TreeModelColumn<Glib::ustring> &column) const;
+  // Shows the markup of a store column through the theme in a tree's text
+  // renderer. Plain toolkit types: it runs for every row a tree measures.
+  void render(GtkCellRenderer *renderer, GtkTreeModel *model, GtkTreeIter *row,
+              int column) const;
   // The shadings of the legend in this label keep a readable text colour,
   // whatever text the label is given later.
   void follow_legend(Gtk::Label &label);

@@ -11,11 +11,16 @@ void SpeciesTreeView::prepare(SurveyWindow *window, Gtk::TreeView *view) {
   id_column.pack_start(id_renderer, true);
   id_column.set_cell_data_func(id_renderer, sigc::mem_fun(*window, &SurveyWindow::render_id_cell));
   name_column.pack_start(name_renderer, true);
+  owner = window;
   name_source = &window->species_columns.common_name_markup;
-  name_column.set_cell_data_func(name_renderer,
-                                 [this, window](Gtk::CellRenderer *r, const Gtk::TreeModel::iterator &row) {
-                                   window->row_theme.render(r, row, *name_source);
-                                 });
+  gtk_tree_view_column_set_cell_data_func(
+      name_column.gobj(), GTK_CELL_RENDERER(name_renderer.gobj()),
+      [](GtkTreeViewColumn *, GtkCellRenderer *r, GtkTreeModel *model, GtkTreeIter *row,
+         gpointer self) {
+        const auto *view = static_cast<SpeciesTreeView *>(self);
+        view->owner->row_theme.render(r, model, row, view->name_source->index());
+      },
+      this, nullptr);
 }
 
 void SpeciesTreeView::connect_popup(SurveyWindow *window, const char *tree_name, bool wide_debug) {
@@ -59,17 +64,20 @@ Gtk::TreeViewColumn *text_column(const Glib::ustring &title,
   return view_column;
 }
 
-// A markup column shown through the window's row theme.
-Gtk::TreeViewColumn *markup_column(SurveyWindow *window, const Glib::ustring &title,
-                                   const Gtk::TreeModelColumn<Glib::ustring> &column) {
-  auto *view_column = Gtk::make_managed<Gtk::TreeViewColumn>(title);
+// The Spanish names, shown through the window's row theme.
+Gtk::TreeViewColumn *spanish_column(SurveyWindow *window) {
+  auto *view_column = Gtk::make_managed<Gtk::TreeViewColumn>("Spanish Name");
   auto *renderer = Gtk::make_managed<Gtk::CellRendererText>();
   renderer->property_editable() = false;
   view_column->pack_start(*renderer, true);
-  view_column->set_cell_data_func(
-      *renderer, [window, &column](Gtk::CellRenderer *r, const Gtk::TreeModel::iterator &row) {
-        window->row_theme.render(r, row, column);
-      });
+  gtk_tree_view_column_set_cell_data_func(
+      view_column->gobj(), GTK_CELL_RENDERER(renderer->gobj()),
+      [](GtkTreeViewColumn *, GtkCellRenderer *r, GtkTreeModel *model, GtkTreeIter *row,
+         gpointer owner) {
+        const auto *w = static_cast<SurveyWindow *>(owner);
+        w->row_theme.render(r, model, row, w->species_columns.spanish_name_markup.index());
+      },
+      window, nullptr);
   return view_column;
 }
 
@@ -101,7 +109,7 @@ void update_species_columns(SurveyWindow *window, const std::vector<SpeciesTreeV
   }
   if (survey.show_spanish_name) {
     for (SpeciesTreeView *view : views) {
-      view->tree->append_column(*markup_column(window, "Spanish Name", columns.spanish_name_markup));
+      view->tree->append_column(*spanish_column(window));
     }
   }
   for (SpeciesTreeView *view : views) {

@@ -16,6 +16,7 @@ struct SpeciesTreeView {
   Gtk::CellRendererText name_renderer;
   // The store column the name column shows, through the window's row theme.
   const Gtk::TreeModelColumn<Glib::ustring> *name_source = nullptr;
+  SurveyWindow *owner = nullptr;
 
   // Titles the ID column and packs both renderers; adds no column yet.
   void prepare(SurveyWindow *window, Gtk::TreeView *view);
