@@ -21,6 +21,8 @@ const char *command_line_description() {
          "  MAROLA_SUPPORT_EMAIL       named when a data update cannot be installed\n"
          "  MAROLA_CONTACT_EMAIL       named when a survey file is too old to open\n"
          "  MAROLA_HTTP_TIMEOUT        seconds the server may take to answer (1 to 3600; 30)\n"
+         "  MAROLA_AUTOSAVE            off (or no, false, 0): no recovery copies of unsaved\n"
+         "                             changes, and none offered at start-up\n"
          "  HOME, XDG_CONFIG_HOME      where surveys and a downloaded data set are kept\n"
          "\n"
          "The program reads resources/ and data-files/ from its working directory.\n";
