@@ -16,7 +16,8 @@ const char *command_line_description() {
          "\n"
          "Environment:\n"
          "  MAROLA_UPLOAD_URL          where surveys are posted\n"
-         "  MAROLA_VERSION_URL         the update check; \"windows\" or \"data-files\" is appended\n"
+         "  MAROLA_VERSION_URL         the update check; \"windows\" or \"data-files\" is "
+         "appended\n"
          "  MAROLA_DATA_ENTRY_PAGE_URL the online page the upload report links to\n"
          "  MAROLA_SUPPORT_EMAIL       named when a data update cannot be installed\n"
          "  MAROLA_CONTACT_EMAIL       named when a survey file is too old to open\n"
@@ -30,10 +31,9 @@ const char *command_line_description() {
 
 int take_command_line(int &argc, char **&argv) {
   gboolean version = FALSE;
-  GOptionEntry entries[] = {
-      {"version", 0, 0, G_OPTION_ARG_NONE, &version, "Print the program's version and exit",
-       nullptr},
-      {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
+  GOptionEntry entries[] = {{"version", 0, 0, G_OPTION_ARG_NONE, &version,
+                             "Print the program's version and exit", nullptr},
+                            {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
   GOptionContext *context = g_option_context_new(nullptr);
   g_option_context_set_summary(context, "Enter fish surveys offline and upload them later.");
   g_option_context_set_description(context, command_line_description());

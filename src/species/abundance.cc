@@ -38,8 +38,7 @@ int count_marked(const std::map<int, int> &species_abundance) {
 }
 
 std::vector<int> marks_hidden_by_type(const std::map<int, int> &species_abundance,
-                                      const RegionFishInfo &fish, bool has_fish,
-                                      bool has_inverts) {
+                                      const RegionFishInfo &fish, bool has_fish, bool has_inverts) {
   std::vector<int> hidden;
   for (const auto &[id, code] : species_abundance) {
     if (code == 0) continue;

@@ -41,5 +41,4 @@ int count_marked(const std::map<int, int> &species_abundance);
 // The marked species (code not 0) that a survey type with these flags does
 // not show: fish without has_fish, invertebrates without has_inverts.
 std::vector<int> marks_hidden_by_type(const std::map<int, int> &species_abundance,
-                                      const RegionFishInfo &fish, bool has_fish,
-                                      bool has_inverts);
+                                      const RegionFishInfo &fish, bool has_fish, bool has_inverts);

@@ -46,8 +46,7 @@ double contrast_ratio(const Rgb &a, const Rgb &b) {
 }
 
 Rgb mix(const Rgb &from, const Rgb &to, double t) {
-  return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
-          from.b + (to.b - from.b) * t};
+  return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t};
 }
 
 std::string hex_colour(const Rgb &c) {
@@ -62,9 +61,11 @@ std::string hex_colour(const Rgb &c) {
 
 Rgb parse_hex_colour(const std::string &text) {
   unsigned r = 0, g = 0, b = 0;
-  if (text.size() == 4 && text[0] == '#' && std::sscanf(text.c_str(), "#%1x%1x%1x", &r, &g, &b) == 3)
+  if (text.size() == 4 && text[0] == '#' &&
+      std::sscanf(text.c_str(), "#%1x%1x%1x", &r, &g, &b) == 3)
     return {r / 15.0, g / 15.0, b / 15.0};
-  if (text.size() == 7 && text[0] == '#' && std::sscanf(text.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3)
+  if (text.size() == 7 && text[0] == '#' &&
+      std::sscanf(text.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3)
     return {r / 255.0, g / 255.0, b / 255.0};
   return {};
 }
@@ -98,7 +99,8 @@ std::string themed_row_markup(const std::string &stored, const RowPalette &palet
     const std::string inner = stored.substr(std::strlen(opening), end - std::strlen(opening));
     std::string shown = "<span background=\"" + std::string(SHADING_COLOURS[shade]) +
                         "\" fgcolor=\"" + palette.shaded_text[shade] + "\">" + inner;
-    if (!inner.empty()) shown += std::string("  <small>") + (shade ? words.shaded2 : words.shaded1) + "</small>";
+    if (!inner.empty())
+      shown += std::string("  <small>") + (shade ? words.shaded2 : words.shaded1) + "</small>";
     return shown + closing;
   }
   return stored;

@@ -46,7 +46,8 @@ void SpeciesRowTheme::read(Gtk::TreeView &tree) {
 
 Glib::ustring SpeciesRowTheme::shown(const Glib::ustring &stored) const {
   const RegionFishInfo *fish = window ? window->survey.region_fish : nullptr;
-  return themed_row_markup(stored.raw(), colours, rarity_words(fish ? fish->max_rare_indicator : 0));
+  return themed_row_markup(stored.raw(), colours,
+                           rarity_words(fish ? fish->max_rare_indicator : 0));
 }
 
 void SpeciesRowTheme::render(GtkCellRenderer *renderer, GtkTreeModel *model, GtkTreeIter *row,

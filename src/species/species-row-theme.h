@@ -18,8 +18,7 @@ class SpeciesRowTheme {
   Glib::ustring shown(const Glib::ustring &stored) const;
   // Shows the markup of a store column through the theme in a tree's text
   // renderer. Plain toolkit types: it runs for every row a tree measures.
-  void render(GtkCellRenderer *renderer, GtkTreeModel *model, GtkTreeIter *row,
-              int column) const;
+  void render(GtkCellRenderer *renderer, GtkTreeModel *model, GtkTreeIter *row, int column) const;
   // The shadings of the legend in this label keep a readable text colour,
   // whatever text the label is given later.
   void follow_legend(Gtk::Label &label);

@@ -134,11 +134,11 @@ bool SurveyPanel1::type_change_accepted(int id) {
       marks_hidden_by_type(survey.species_abundance, *survey.region_fish, subtypes[id].has_fish,
                            subtypes[id].has_inverts);
   if (hidden.empty()) return true;
-  const int answer = run_question(
-      *window, "Clear selected species?", type_change_loss_question(static_cast<int>(hidden.size())),
-      Gtk::MESSAGE_WARNING,
-      {{"gtk-yes", Gtk::RESPONSE_ACCEPT}, {"gtk-cancel", Gtk::RESPONSE_CANCEL}},
-      Gtk::RESPONSE_CANCEL);
+  const int answer =
+      run_question(*window, "Clear selected species?",
+                   type_change_loss_question(static_cast<int>(hidden.size())), Gtk::MESSAGE_WARNING,
+                   {{"gtk-yes", Gtk::RESPONSE_ACCEPT}, {"gtk-cancel", Gtk::RESPONSE_CANCEL}},
+                   Gtk::RESPONSE_CANCEL);
   if (answer != Gtk::RESPONSE_ACCEPT) return false;
   for (int species : hidden) survey.species_abundance.erase(species);
   return true;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "dialog-answerer.h"
-#include "gui-fixture.h"
 #include "app/status.h"
 #include "data/region-info.h"
+#include "dialog-answerer.h"
+#include "gui-fixture.h"
 #include "species/confirm-panel.h"
 #include "species/listed-panel.h"
 #include "species/row-colours.h"
@@ -61,7 +61,13 @@ class DisplayFixes : public GuiTest {
   static void let_frames_pass() {
     for (int i = 0; i < 6; ++i) {
       bool done = false;
-      g_timeout_add(20, [](gpointer flag) { *static_cast<bool *>(flag) = true; return G_SOURCE_REMOVE; }, &done);
+      g_timeout_add(
+          20,
+          [](gpointer flag) {
+            *static_cast<bool *>(flag) = true;
+            return G_SOURCE_REMOVE;
+          },
+          &done);
       while (!done) g_main_context_iteration(nullptr, TRUE);
       flush_events();
     }
@@ -257,9 +263,9 @@ TEST_F(DisplayFixes, SpanishColumnFollowsTheSwitchesVisibility) {
   place("Uno", 30);
   EXPECT_FALSE(listed.spanish_enable->get_visible());
   EXPECT_FALSE(listed.spanish_enable->get_active());
-  for (Gtk::TreeView *tree : {listed.species_tree.tree,
-                              window->unlisted_page->selected_species_tree.tree,
-                              window->unlisted_page->found_species_tree.tree})
+  for (Gtk::TreeView *tree :
+       {listed.species_tree.tree, window->unlisted_page->selected_species_tree.tree,
+        window->unlisted_page->found_species_tree.tree})
     EXPECT_FALSE(has(titles(tree), "Spanish Name")) << tree->get_name();
   show(window->confirm_page);
   EXPECT_FALSE(has(titles(window->confirm_page->conf_listed_tree.tree), "Spanish Name"));
@@ -324,11 +330,12 @@ TEST_F(DisplayFixes, FieldsHaveNamesForScreenReaders) {
       {window->confirm_page->conf_unlisted_tree.tree, "Unlisted species marked"},
   };
   for (const auto &[widget, name] : expected) EXPECT_EQ(accessible_name(widget), name);
-  EXPECT_EQ(labelled_by(window->confirm_page->conf_listed_tree.tree),
-            gtk_widget_get_accessible(GTK_WIDGET(window->confirm_page->conf_listed_species->gobj())));
+  EXPECT_EQ(
+      labelled_by(window->confirm_page->conf_listed_tree.tree),
+      gtk_widget_get_accessible(GTK_WIDGET(window->confirm_page->conf_listed_species->gobj())));
   // Every other drop-down is named after its caption.
-  for (DropDownBox *box : {location().subregion_box, location().survey_subtype_box,
-                           location().dive_start_box}) {
+  for (DropDownBox *box :
+       {location().subregion_box, location().survey_subtype_box, location().dive_start_box}) {
     const std::vector<Gtk::Widget *> captions = box->list_mnemonic_labels();
     ASSERT_FALSE(captions.empty());
     std::string caption = static_cast<Gtk::Label *>(captions[0])->get_text();
@@ -355,8 +362,7 @@ class Picture {
  public:
   explicit Picture(Gtk::Widget *widget) {
     const Gtk::Allocation size = widget->get_allocation();
-    surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, size.get_width(),
-                                          size.get_height());
+    surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, size.get_width(), size.get_height());
     gtk_widget_draw(widget->gobj(), Cairo::Context::create(surface)->cobj());
     surface->flush();
   }
@@ -447,7 +453,8 @@ TEST_P(ThemeContrast, FamilyAndShadedRowsStayReadable) {
   tree->expand_all();
   let_frames_pass();
   const Picture picture(tree);
-  const Rgb shade1 = parse_hex_colour(SHADING_COLOURS[0]), shade2 = parse_hex_colour(SHADING_COLOURS[1]);
+  const Rgb shade1 = parse_hex_colour(SHADING_COLOURS[0]),
+            shade2 = parse_hex_colour(SHADING_COLOURS[1]);
   const struct {
     const char *what;
     Gtk::TreeModel::Path path;

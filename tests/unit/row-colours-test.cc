@@ -11,8 +11,8 @@ TEST(Contrast, MatchesTheKnownRatios) {
     const char *a, *b;
     double ratio;
   } cases[] = {
-      {"#000", "#fff", 21.0},       {"#fff", "#fff", 1.0},        {"#00f", "#fff", 8.59},
-      {"#00f", "#2d2d2d", 1.60},    {"#fff", "#9cf", 1.69},    {"#000", "#c60", 5.47},
+      {"#000", "#fff", 21.0},    {"#fff", "#fff", 1.0},  {"#00f", "#fff", 8.59},
+      {"#00f", "#2d2d2d", 1.60}, {"#fff", "#9cf", 1.69}, {"#000", "#c60", 5.47},
       {"#000", "#9cf", 12.44},
   };
   for (const auto &c : cases) {
@@ -67,7 +67,8 @@ TEST(ThemedRowMarkup, ColoursFamiliesAndNamesTheShading) {
   } cases[] = {
       {row(-1, 0, "Tangs"), codes, "<span weight=\"bold\" fgcolor=\"#8899ff\">Tangs</span>"},
       {row(5, 1, "Cat &amp; dog"), codes,
-       "<span background=\"#9cf\" fgcolor=\"#000000\">Cat &amp;amp; dog  <small>NOT-GC</small></span>"},
+       "<span background=\"#9cf\" fgcolor=\"#000000\">Cat &amp;amp; dog  "
+       "<small>NOT-GC</small></span>"},
       {row(5, 2, "Tang"), codes,
        "<span background=\"#c60\" fgcolor=\"#111111\">Tang  <small>ISL</small></span>"},
       {row(5, 3, "Tang"), codes,
