@@ -56,6 +56,16 @@ TEST(SpeciesLoss, CountsOnlyMarkedSpeciesAndSaysHowMany) {
             0u);
 }
 
+TEST(SpeciesLoss, ATypeChangeAsksInTheSameWords) {
+  const Glib::ustring text = type_change_loss_question(2);
+  EXPECT_EQ(text.raw().rfind(
+                "2 species you have selected will be lost if you change the survey type!\n", 0),
+            0u);
+  EXPECT_NE(text.find("Click Yes"), Glib::ustring::npos);
+  EXPECT_NE(text.find("or Cancel to leave the survey type as it was for now."),
+            Glib::ustring::npos);
+}
+
 TEST(TempUnits, OnlyCMeansCelsius) {
   EXPECT_EQ(temp_unit_label("C"), "Celsius");
   for (const char *other : {"F", "", "c", "X"})
