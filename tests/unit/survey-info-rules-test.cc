@@ -61,9 +61,9 @@ TEST(SpeciesLoss, ATypeChangeAsksInTheSameWords) {
   EXPECT_EQ(text.raw().rfind(
                 "2 species you have selected will be lost if you change the survey type!\n", 0),
             0u);
-  EXPECT_NE(text.find("Click Yes"), Glib::ustring::npos);
-  EXPECT_NE(text.find("or Cancel to leave the survey type as it was for now."),
-            Glib::ustring::npos);
+  EXPECT_NE(text.raw().find("Click Yes"), std::string::npos);
+  EXPECT_NE(text.raw().find("or Cancel to leave the survey type as it was for now."),
+            std::string::npos);
 }
 
 TEST(TempUnits, OnlyCMeansCelsius) {
