@@ -99,6 +99,33 @@ class DisplayFixes : public GuiTest {
     }
   }
 
+  // A real click of the first mouse button on a row's name, through XTEST.
+  void click(Gtk::TreeView *tree, const Gtk::TreeModel::Path &path) {
+    Gdk::Rectangle cell;
+    tree->get_cell_area(path, *tree->get_column(1), cell);
+    int x = 0, y = 0;
+    tree->get_bin_window()->get_origin(x, y);
+    Display *display = GDK_WINDOW_XDISPLAY(window->get_window()->gobj());
+    // Into the window from outside, as a hand on the mouse moves.
+    XTestFakeMotionEvent(display, -1, 0, 0, CurrentTime);
+    XSync(display, False);
+    flush_events();
+    XTestFakeMotionEvent(display, -1, x + cell.get_x() + 8,
+                         y + cell.get_y() + cell.get_height() / 2, CurrentTime);
+    XSync(display, False);
+    for (int i = 0; i < 10; ++i) {
+      flush_events();
+      g_usleep(5000);
+    }
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    for (int i = 0; i < 20; ++i) {
+      flush_events();
+      g_usleep(5000);
+    }
+  }
+
   std::vector<std::string> titles(Gtk::TreeView *tree) {
     std::vector<std::string> out;
     for (Gtk::TreeViewColumn *c : tree->get_columns()) out.push_back(c->get_title());
@@ -158,9 +185,27 @@ TEST_F(DisplayFixes, ConfirmationKeepsMarkedFamiliesOpenWhenReachedByTab) {
       EXPECT_TRUE(tree->row_expanded(tree->get_model()->get_path(family)))
           << "a family with a marked species is folded";
   }
-  // A click, or a cursor the user moves, still folds a family.
+  // A cursor the user moves still folds a family.
   listed->set_cursor(Gtk::TreeModel::Path("0"));
   flush_events();
+  EXPECT_FALSE(listed->row_expanded(Gtk::TreeModel::Path("0")));
+}
+
+// A click folds a family, also the click that gives the tree the focus.
+TEST_F(DisplayFixes, ConfirmationFamilyFoldsOnTheClickThatFocusesTheTree) {
+  place("Galapagos", 20);
+  mark(5, 2);
+  show(window->confirm_page);
+  Gtk::TreeView *listed = window->confirm_page->conf_listed_tree.tree;
+  ASSERT_FALSE(listed->has_focus());
+  ASSERT_TRUE(listed->row_expanded(Gtk::TreeModel::Path("0")));
+  // A freshly shown window may miss a click until the X server has mapped
+  // it; a click that arrived gives the tree the focus.
+  for (int attempt = 0; attempt < 40 && !listed->is_focus(); ++attempt) {
+    click(listed, Gtk::TreeModel::Path("0"));
+    if (!listed->is_focus()) g_usleep(50000);
+  }
+  ASSERT_TRUE(listed->is_focus());
   EXPECT_FALSE(listed->row_expanded(Gtk::TreeModel::Path("0")));
 }
 
