@@ -16,7 +16,6 @@ struct SpeciesTreeView {
   Gtk::CellRendererText name_renderer;
   // The store column the name column shows, through the window's row theme.
   const Gtk::TreeModelColumn<Glib::ustring> *name_source = nullptr;
-  SurveyWindow *owner = nullptr;
 
   // Titles the ID column and packs both renderers; adds no column yet.
   void prepare(SurveyWindow *window, Gtk::TreeView *view);
@@ -40,6 +39,11 @@ struct SpeciesTreeView {
   // to date when the tree is resized.
   void fit_names();
 
+  // The species the cursor is on (-1 on a family row or none), and back.
+  int species_at_cursor() const;
+  void put_cursor_on_species(int species_id);
+
+  SurveyWindow *owner = nullptr;
   Glib::RefPtr<Gtk::TreeStore> store;
   // A toolkit callback, not a C++ slot: it runs for every row of a re-filter.
   GtkTreeModelFilterVisibleFunc rule = nullptr;

@@ -15,6 +15,7 @@
 #include "data/region-info.h"
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
+#include "x-keys.h"
 #include "species/confirm-panel.h"
 #include "species/listed-panel.h"
 #include "species/row-colours.h"
@@ -75,28 +76,10 @@ class DisplayFixes : public GuiTest {
 
   // A real key press and release through the X server (XTEST), with the
   // window holding the keyboard focus as a user's window would.
-  void press(guint keyval, const std::vector<KeySym> &modifiers = {}) {
-    GdkWindow *gdk_window = window->get_window()->gobj();
-    Display *x = GDK_WINDOW_XDISPLAY(gdk_window);
-    XSetInputFocus(x, GDK_WINDOW_XID(gdk_window), RevertToParent, CurrentTime);
-    XSync(x, False);
-    for (int i = 0; i < 200 && !window->has_toplevel_focus(); ++i) {
-      flush_events();
-      g_usleep(5000);
-    }
-    ASSERT_TRUE(window->has_toplevel_focus());
-    auto key = [x](KeySym sym, bool down) {
-      XTestFakeKeyEvent(x, XKeysymToKeycode(x, sym), down ? True : False, CurrentTime);
-    };
-    for (KeySym m : modifiers) key(m, true);
-    key(keyval, true);
-    key(keyval, false);
-    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) key(*m, false);
-    XSync(x, False);
-    for (int i = 0; i < 20; ++i) {
-      flush_events();
-      g_usleep(5000);
-    }
+  void press(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) {
+    ASSERT_TRUE(xkeys::focus_window(*window));
+    xkeys::tap(keyval, modifiers);
+    xkeys::settle();
   }
 
   // A real click of the first mouse button on a row's name, through XTEST.
@@ -169,15 +152,15 @@ TEST_F(DisplayFixes, ConfirmationKeepsMarkedFamiliesOpenWhenReachedByTab) {
   window->unlisted_page->species_search->grab_focus();
   flush_events();
   // Ctrl+Alt: the page's scroller takes Ctrl+Page Down for itself.
-  press(XK_Page_Down, {XK_Control_L, XK_Alt_L});
+  press(GDK_KEY_Page_Down, GdkModifierType(GDK_CONTROL_MASK | GDK_MOD1_MASK));
   ASSERT_EQ(window->notebook->get_current_page(), window->confirm_page->page_number);
   ConfirmPanel &page = *window->confirm_page;
   Gtk::TreeView *listed = page.conf_listed_tree.tree;
   Gtk::TreeView *unlisted = page.conf_unlisted_tree.tree;
   // Tab on into the summary, as a keyboard user reads the page.
-  for (int i = 0; i < 12 && !listed->has_focus(); ++i) press(XK_Tab);
+  for (int i = 0; i < 12 && !listed->has_focus(); ++i) press(GDK_KEY_Tab);
   ASSERT_TRUE(listed->has_focus());
-  press(XK_Tab);
+  press(GDK_KEY_Tab);
   ASSERT_TRUE(unlisted->has_focus());
   for (Gtk::TreeView *tree : {listed, unlisted}) {
     ASSERT_FALSE(tree->get_model()->children().empty());
