@@ -35,6 +35,39 @@ std::string caption_name(GtkWidget *widget) {
   return text;
 }
 
+const char *const NAME_KEY = "marola-accessible-name";
+const char *const LABEL_KEY = "marola-accessible-label";
+
+void relate(AtkObject *field, AtkObject *label);
+
+void apply_name(GtkWidget *widget, AtkObject *field) {
+  const char *name = static_cast<const char *>(g_object_get_data(G_OBJECT(widget), NAME_KEY));
+  if (!name) return;
+  atk_object_set_name(field, name);
+  if (auto *label = static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(widget), LABEL_KEY)))
+    relate(field, gtk_widget_get_accessible(label));
+  g_object_set_data(G_OBJECT(widget), NAME_KEY, nullptr);
+}
+
+// A tree's accessible object follows every row it shows, which costs time on
+// each search and fold. It is made only when a screen reader (or anyone) asks
+// for it, and the tree's name is given to it then.
+AtkObject *(*made_accessible)(GtkWidget *) = nullptr;
+
+AtkObject *named_accessible(GtkWidget *widget) {
+  AtkObject *field = made_accessible(widget);
+  apply_name(widget, field);
+  return field;
+}
+
+void name_trees_when_asked() {
+  auto *trees = static_cast<GtkWidgetClass *>(g_type_class_ref(GTK_TYPE_TREE_VIEW));
+  if (trees->get_accessible != named_accessible) {
+    made_accessible = trees->get_accessible;
+    trees->get_accessible = named_accessible;
+  }
+}
+
 void relate(AtkObject *field, AtkObject *label) {
   AtkRelationSet *relations = atk_object_ref_relation_set(field);
   atk_relation_set_add_relation_by_type(relations, ATK_RELATION_LABELLED_BY, label);
@@ -56,12 +89,16 @@ void name_fields_for_screen_readers(const Glib::RefPtr<Gtk::Builder> &builder) {
     if (!caption.empty()) atk_object_set_name(box, caption.c_str());
   }
   g_slist_free(objects);
+  name_trees_when_asked();
   for (const Named &f : FIELDS) {
     GObject *widget = gtk_builder_get_object(b, f.id);
     if (!widget || !GTK_IS_WIDGET(widget)) continue;
-    AtkObject *field = gtk_widget_get_accessible(GTK_WIDGET(widget));
-    atk_object_set_name(field, f.name);
+    g_object_set_data(widget, NAME_KEY, const_cast<char *>(f.name));
     GObject *label = f.labelled_by ? gtk_builder_get_object(b, f.labelled_by) : nullptr;
-    if (label && GTK_IS_WIDGET(label)) relate(field, gtk_widget_get_accessible(GTK_WIDGET(label)));
+    g_object_set_data(widget, LABEL_KEY, label && GTK_IS_WIDGET(label) ? label : nullptr);
+    // Drop-downs are cheap to follow and must be named at once: unnamed, they
+    // announce a choice that has been cleared.
+    if (!GTK_IS_TREE_VIEW(widget))
+      apply_name(GTK_WIDGET(widget), gtk_widget_get_accessible(GTK_WIDGET(widget)));
   }
 }
