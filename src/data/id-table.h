@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -77,6 +78,13 @@ class IdTable {
     return at != entries_.end() && at->first == id ? &at->second : nullptr;
   }
   bool has(size_type id) const { return find(id) != nullptr; }
+  // The id of an entry of this table (found by its address); -1 for anything
+  // else, the gap included.
+  long id_of(const T *entry) const {
+    auto at = std::lower_bound(entries_.begin(), entries_.end(), entry,
+                               [](const Entry &e, const T *p) { return std::less<const T *>()(&e.second, p); });
+    return at != entries_.end() && &at->second == entry ? static_cast<long>(at->first) : -1;
+  }
 
   // The entry of `id` to fill, made from the gap when missing; the table
   // grows to at least id + 1 slots.
