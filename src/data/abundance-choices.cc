@@ -59,3 +59,13 @@ const AbundanceChoiceList &AbundanceChoices::choices(int subtype_id) const {
   if (subtype_id < 0) return choices_by_subtype.gap();
   return choices_by_subtype[subtype_id];
 }
+
+std::vector<AbundanceChoice> menu_choices(const AbundanceChoiceList &list) {
+  std::vector<AbundanceChoice> shown;
+  if (list.size() <= MAX_MENU_SLOTS) {
+    shown.assign(list.begin(), list.end());
+  } else {
+    for (const auto &entry : list.entries()) shown.push_back(entry.second);
+  }
+  return shown;
+}

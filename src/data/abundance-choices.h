@@ -35,3 +35,12 @@ class AbundanceChoices : public FromCSV {
 
   static AbundanceChoice oops() { return {-1, 0, "Oops"}; }
 };
+
+// Beyond this many slots a list's gaps are not shown as menu items.
+constexpr std::size_t MAX_MENU_SLOTS = 64;
+
+// What a subtype's popup menu shows, in order: every slot, with "Oops" for a
+// code no row names; but for a list whose codes run far beyond any real form
+// (a damaged or hostile data set), its rows only, so that a few rows cannot
+// make every window build millions of menu items.
+std::vector<AbundanceChoice> menu_choices(const AbundanceChoiceList &list);

@@ -2,6 +2,8 @@
 
 #include <glibmm/markup.h>
 
+#include <cstdio>
+
 #include "app/debug.h"
 #include "app/icons.h"
 #include "app/my-app.h"
@@ -132,7 +134,10 @@ void SurveyWindow::build_abundance_menus() {
       continue;
     }
     auto menu = std::make_unique<Gtk::Menu>();
-    for (const auto &choice : lists[subtype]) {
+    if (lists[subtype].size() > MAX_MENU_SLOTS)
+      std::printf("Abundance codes of survey type %d reach %d; its menu leaves out the gaps\n",
+                  static_cast<int>(subtype), static_cast<int>(lists[subtype].size()) - 1);
+    for (const auto &choice : menu_choices(lists[subtype])) {
       debug_printf(29, "For %d, adding %d %s\n", static_cast<int>(subtype), choice.abun,
                    choice.label.c_str());
       auto item = Gtk::make_managed<Gtk::MenuItem>(choice.label, false);

@@ -150,6 +150,17 @@ const CraftedCase CASES[] = {
        EXPECT_EQ(list[32767].response_id, 1000);
        EXPECT_EQ(abundance.choices(FAR).size(), 2u);
        EXPECT_EQ(abundance.choices(FAR - 1).size(), 0u);
+       // Its menu holds its rows, not 32,766 "Oops" items; a real list keeps its gaps.
+       const std::vector<AbundanceChoice> menu = menu_choices(list);
+       ASSERT_EQ(menu.size(), 2u);
+       EXPECT_EQ(menu[1].label, "Many");
+       AbundanceChoiceList gappy(AbundanceChoices::oops());
+       gappy.push_back({-1, 0, "None"});
+       gappy.slot(3) = {7, 3, "Three"};
+       const std::vector<AbundanceChoice> shown = menu_choices(gappy);
+       ASSERT_EQ(shown.size(), 4u);
+       EXPECT_EQ(shown[1].label, "Oops");
+       EXPECT_EQ(shown[3].label, "Three");
      }},
     {"views", "species-views.csv", [] { return std::to_string(FAR) + ",1,1\n"; },
      [](const DataTables &plain, const DataTables &crafted) {
