@@ -10,6 +10,7 @@
 #include "net/app-data-loader.h"
 #include "net/net-dialogs.h"
 #include "net/update-check.h"
+#include "net/upload-receipt.h"
 #include "net/upload.h"
 #include "species/confirm-panel.h"
 #include "survey/survey-catalogue.h"
@@ -84,6 +85,7 @@ bool begins_with(const std::string &text, const std::string &start) {
 int SurveyWindow::upload_survey_file(const std::string &path) {
   WindowClient client(*this, debug_level > 0);
   UploadResult result = send_survey_file(client, app->upload_url, path);
+  record_upload_receipt(*app, path, app->upload_url, result);
   if (!result.accepted) return report_upload_failure(result);
   if (path == survey.file_path) set_read_only();
   std::string copy = path;

@@ -78,7 +78,10 @@ UploadResult send_survey_file(HttpClient &client, const std::string &upload_url,
   HttpResponse response = client.post_file(upload_url, UPLOAD_FIELD_NAME, base_name(path),
                                            UPLOAD_CONTENT_TYPE, contents);
   debug_printf(0, "upload response code is %d\n", response.status);
-  return judge_upload_response(response);
+  UploadResult result = judge_upload_response(response);
+  result.success_header = response.header("X-Survey-Upload-Successful").value_or("");
+  result.error_header = response.header("X-Survey-Upload-Error").value_or("");
+  return result;
 }
 
 int report_upload_failure(const UploadResult &result) {

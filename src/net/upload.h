@@ -30,6 +30,9 @@ struct UploadResult {
   int http_status = 0;
   std::string failure_title;
   std::string failure_text;
+  // The server's success and error headers as sent; empty when absent.
+  std::string success_header;
+  std::string error_header;
 };
 
 // Judges the server's answer: only 201 with the success header is accepted.

@@ -6,6 +6,7 @@
 #include <giomm/file.h>
 
 #include "app/debug.h"
+#include "net/upload-receipt.h"
 #include "net/upload.h"
 #include "survey/survey-catalogue.h"
 #include "survey/survey-file-write.h"
@@ -27,6 +28,16 @@ std::vector<std::string> folder_entries(const std::string &folder) {
     std::printf("Cannot list %s: %s\n", folder.c_str(), e.what().c_str());
   }
   return paths;
+}
+
+// File name -> date of its last accepted upload, from the receipt log.
+std::map<std::string, std::string> known_upload_dates(MyApp &app) {
+  try {
+    return upload_dates(read_upload_receipts(upload_receipt_log_path(app)));
+  } catch (const Glib::ustring &why) {
+    std::printf("Cannot read the upload receipts: %s\n", why.c_str());
+    return {};
+  }
 }
 
 } // namespace
@@ -85,11 +96,15 @@ void StartPanel::refresh_survey_list() {
 void StartPanel::add_state_rows(MyApp::WhichDir state, const char *heading) {
   // member id -> path -> description; both keys keep the list's order.
   std::map<int, std::map<std::string, std::string>> by_member;
+  const std::map<std::string, std::string> uploaded_on =
+      state == MyApp::UPLOADED ? known_upload_dates(*app) : std::map<std::string, std::string>();
   for (const std::string &path : folder_entries(app->survey_dir(state))) {
     debug_printf(0, "child filename = %s\n", path.c_str());
     int member_id = -1;
     std::string description = describe_survey_file(*app, path, &member_id);
     if (description.empty()) description = "(corrupted survey file)";
+    const auto date = uploaded_on.find(path.substr(path.rfind('/') + 1));
+    if (date != uploaded_on.end()) description += " - uploaded on " + date->second;
     by_member[member_id][path] = description;
   }
 
