@@ -23,6 +23,9 @@ struct AppSettings {
 };
 AppSettings configured_settings();
 
+// The top survey folder as MyApp finds it, for tools that load no data set.
+std::string default_survey_base_dir();
+
 // The application object: the data set, the server settings and the local
 // folders. Exactly one per run, owned by main.
 class MyApp : public DataTables {

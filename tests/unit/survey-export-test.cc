@@ -487,4 +487,40 @@ TEST_F(SurveyExportTest, PythonsCsvModuleReadsTheExpectedRows) {
             "[\"odd.MAROLA-Survey\", \"'=1+2\", \"O\\\"Neil, \\nJr\", \"\", \"\", \"\"]]\n");
 }
 
+// A real spreadsheet reader opens the table: Gnumeric's converter turns it
+// into a workbook and back, and the cells hold the texts, the formula-looking
+// one as text rather than its result.
+TEST_F(SurveyExportTest, ASpreadsheetReaderOpensItAsATable) {
+  gchar *converter = g_find_program_in_path("ssconvert");
+  if (converter == nullptr) GTEST_SKIP() << "ssconvert (gnumeric) is not installed";
+  g_free(converter);
+  const std::string odd = write_survey(
+      "odd.MAROLA-Survey",
+      "<member_id>=1+2</member_id><last_name>O\"Neil, Jr</last_name><subregion>AB</subregion>"
+      "<survey_subtype>3</survey_subtype><ids/>");
+  const std::string csv = dir.write(
+      "export.csv", run({fixture("golden/full.MAROLA-Survey"), odd}).csv);
+  auto convert = [](const std::string &from, const std::string &to) {
+    std::string out, err;
+    int status = 0;
+    const std::vector<std::string> argv = {"ssconvert", from, to};
+    Glib::spawn_sync("", argv, Glib::SPAWN_SEARCH_PATH, Glib::SlotSpawnChildSetup(), &out, &err,
+                     &status);
+    EXPECT_EQ(status, 0) << err;
+  };
+  convert(csv, dir.file("export.xlsx"));
+  convert(dir.file("export.xlsx"), dir.file("back.csv"));
+  gchar *text = nullptr;
+  gsize length = 0;
+  ASSERT_TRUE(g_file_get_contents(dir.file("back.csv").c_str(), &text, &length, nullptr));
+  const auto records = parse_csv_text(std::string(text, length));
+  g_free(text);
+  ASSERT_EQ(records.size(), 5u);
+  ASSERT_EQ(records[0], export_headings());
+  EXPECT_EQ(records[1][3], "Peña & Sons");
+  EXPECT_EQ(records[3][31], "Blue Chromis");
+  EXPECT_EQ(records[4][2], "=1+2");
+  EXPECT_EQ(records[4][3], "O\"Neil, Jr");
+}
+
 }  // namespace
