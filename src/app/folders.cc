@@ -69,6 +69,8 @@ std::string counted_name(const std::string &name, long n) {
 
 }  // namespace
 
+std::string user_documents_dir() { return documents_dir(); }
+
 std::string default_survey_base_dir() { return documents_dir() + "/MAROLA-Survey"; }
 
 std::string MyApp::survey_dir(WhichDir which) {

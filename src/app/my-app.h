@@ -23,7 +23,9 @@ struct AppSettings {
 };
 AppSettings configured_settings();
 
-// The top survey folder as MyApp finds it, for tools that load no data set.
+// The user's documents folder ("Documents" in the home when the desktop
+// names none), and the top survey folder in it as MyApp finds it.
+std::string user_documents_dir();
 std::string default_survey_base_dir();
 
 // The application object: the data set, the server settings and the local

@@ -1,5 +1,6 @@
 #include "ui/start-panel.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -55,6 +56,7 @@ void StartPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, SurveyWin
   mark_button = lookup_widget<Gtk::Button>(builder, "startp_mark_button");
   upload_button = lookup_widget<Gtk::Button>(builder, "startp_upload_button");
   delete_button = lookup_widget<Gtk::Button>(builder, "startp_delete_button");
+  export_button = lookup_widget<Gtk::Button>(builder, "startp_export_button");
   connect_buttons();
 
   survey_store = Gtk::TreeStore::create(survey_columns);
@@ -82,6 +84,7 @@ void StartPanel::connect_buttons() {
   edit_view_button->signal_clicked().connect(sigc::mem_fun(*this, &StartPanel::open_selected_survey));
   mark_button->signal_clicked().connect(sigc::mem_fun(*this, &StartPanel::on_mark_clicked));
   delete_button->signal_clicked().connect(sigc::mem_fun(*this, &StartPanel::on_delete_clicked));
+  export_button->signal_clicked().connect([this] { window->export_surveys_dialog(); });
 }
 
 void StartPanel::refresh_survey_list() {
@@ -128,6 +131,25 @@ void StartPanel::add_file_row(const Gtk::TreeModel::Row &parent, const std::stri
   row[survey_columns.file_path] = path;
   row[survey_columns.state] = state;
   row[survey_columns.label] = label;
+}
+
+std::vector<std::string> StartPanel::chosen_survey_paths() const {
+  std::vector<std::string> paths;
+  std::function<void(const Gtk::TreeModel::Row &)> take = [&](const Gtk::TreeModel::Row &row) {
+    const std::string path = row[survey_columns.file_path];
+    if (!path.empty()) paths.push_back(path);
+    for (const Gtk::TreeModel::Row &child : row.children()) take(child);
+  };
+  Gtk::TreeModel::Path cursor;
+  Gtk::TreeViewColumn *column = nullptr;
+  survey_tree_view->get_cursor(cursor, column);
+  Gtk::TreeModel::iterator at = cursor.empty() ? Gtk::TreeModel::iterator() : survey_store->get_iter(cursor);
+  if (at) {
+    take(*at);
+  } else {
+    for (const Gtk::TreeModel::Row &row : survey_store->children()) take(row);
+  }
+  return paths;
 }
 
 void StartPanel::reset_buttons() {
