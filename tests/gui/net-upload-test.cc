@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 
 #include "app/status.h"
 #include "data/data-file-info.h"
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
 #include "net/net-dialogs.h"
+#include "net/upload-receipt.h"
 #include "net/upload.h"
 #include "species/confirm-panel.h"
 #include "survey-server.h"
@@ -177,6 +179,42 @@ TEST_F(NetWindowTest, RefusedUploadIsReportedAndTheFileStays) {
   EXPECT_TRUE(exists(path));
   EXPECT_EQ(path, window->survey.file_path);
   EXPECT_FALSE(window->survey.is_uploaded);
+}
+
+// Every upload leaves a receipt line in the survey folder, accepted or not,
+// and the start page names the day of an accepted one.
+TEST_F(NetWindowTest, UploadsLeaveReceiptsForASuccessAndAFailure) {
+  SurveyServer server(same_versions({"--fail-upload", "b.MAROLA-Survey", "--fail-status", "403"}));
+  use(server);
+  std::vector<std::string> paths = {ready("a.MAROLA-Survey"), ready("b.MAROLA-Survey")};
+  DialogAnswerer dialogs;
+  dialogs.answer("OK").answer(DialogAnswerer::CLOSE).answer("OK");
+
+  window->upload_surveys(paths);
+
+  EXPECT_EQ((std::vector<std::string>{"Upload Failed!", "Upload Partially Successful",
+                                      "Program and Data are Up To Date"}),
+            titles(dialogs));
+  const std::string log = app->survey_dir(MyApp::TOP_LEVEL) + "/upload-receipts.csv";
+  const std::string text = read_test_file(log);
+  const std::string time = "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d";
+  const std::string url = server.upload_url();
+  EXPECT_TRUE(std::regex_match(
+      text, std::regex("time,file_name,server,result,http_status,success_header,error_header,"
+                       "message\r\n" +
+                       time + ",a\\.MAROLA-Survey," + url + ",uploaded,201,1,,\r\n" + time +
+                       ",b\\.MAROLA-Survey," + url +
+                       ",failed,403,,Refused b\\.MAROLA-Survey,"
+                       "Failed to upload file: Refused b\\.MAROLA-Survey\r\n")))
+      << text;
+  // Uploaded/ keeps its files as they are.
+  EXPECT_EQ(read_test_file(uploaded("a.MAROLA-Survey")), "<survey>a.MAROLA-Survey</survey>\n");
+  const std::string today = text.substr(text.find("\r\n") + 2, 10);
+  EXPECT_EQ(tree_rows(window->start_page->survey_tree_view,
+                      window->start_page->survey_columns.label.index()),
+            (std::vector<std::string>{"In Progress", "  (corrupted survey file)",
+                                      "Ready To Upload (none)", "Uploaded",
+                                      "  (corrupted survey file) - uploaded on " + today}));
 }
 
 TEST_F(NetWindowTest, ThreeSurveysWithTheSecondFailing) {
@@ -606,8 +644,10 @@ TEST_F(NetWindowTest, UploadThisSurveyFromTheMenuListsItAsUploaded) {
   StartPanel &start = *window->start_page;
   int member = 0;
   std::string listed = describe_survey_file(*app, window->survey.file_path, &member);
+  // The receipt of the upload gives the day it went.
+  const std::string today = receipt_time_now().substr(0, 10);
   EXPECT_EQ((std::vector<std::string>{"In Progress (none)", "Ready To Upload (none)", "Uploaded",
-                                      "  " + listed}),
+                                      "  " + listed + " - uploaded on " + today}),
             tree_rows(start.survey_tree_view, start.survey_columns.label.index()));
 }
 
