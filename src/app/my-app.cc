@@ -36,16 +36,19 @@ AppSettings configured_settings() {
 MyApp::MyApp(const Glib::RefPtr<Gio::Application> &app) : MyApp(app, "data-files/") {}
 
 MyApp::MyApp(const Glib::RefPtr<Gio::Application> &app, const std::string &program_dir)
+    : MyApp(app, program_dir, NoDataSet()) {
+  if (load_data_files() != STATUS_OK)
+    fatal_error("Failed to read data files; you may need to reinstall the app.  Sorry!");
+}
+
+MyApp::MyApp(const Glib::RefPtr<Gio::Application> &app, const std::string &data_dir, NoDataSet)
     : upload_url(setting("MAROLA_UPLOAD_URL", DEFAULT_UPLOAD_URL)),
       version_url(setting("MAROLA_VERSION_URL", DEFAULT_VERSION_URL)),
       gtk_app(app),
       data_entry_page_url(setting("MAROLA_DATA_ENTRY_PAGE_URL", DEFAULT_DATA_ENTRY_PAGE_URL)),
       support_email(setting("MAROLA_SUPPORT_EMAIL", DEFAULT_SUPPORT_EMAIL)),
       contact_email(setting("MAROLA_CONTACT_EMAIL", DEFAULT_CONTACT_EMAIL)),
-      program_data_dir(program_dir) {
-  if (load_data_files() != STATUS_OK)
-    fatal_error("Failed to read data files; you may need to reinstall the app.  Sorry!");
-}
+      program_data_dir(data_dir) {}
 
 // The tables stay: references into them may outlive the application object.
 MyApp::~MyApp() = default;

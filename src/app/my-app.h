@@ -39,6 +39,10 @@ class MyApp : public DataTables {
   explicit MyApp(const Glib::RefPtr<Gio::Application> &app);
   // The same with another program data directory (ending in "/").
   MyApp(const Glib::RefPtr<Gio::Application> &app, const std::string &program_data_dir);
+  // Loads no data set: the caller loads exactly the one it names with
+  // load_data_set, and no local copy is looked at.
+  struct NoDataSet {};
+  MyApp(const Glib::RefPtr<Gio::Application> &app, const std::string &data_dir, NoDataSet);
   ~MyApp();
   MyApp(const MyApp &) = delete;
   MyApp &operator=(const MyApp &) = delete;

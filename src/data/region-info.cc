@@ -137,7 +137,7 @@ int RegionInfo::handle_row(const CsvRow &row) {
     std::printf("id %d:\n", id);
     for (const auto &column : column_of)
       std::printf("    %s col %d = \"%s\"\n", column.first.c_str(), column.second,
-                  std::string(row[column.second]).c_str());
+                  std::string(at(row, column.second)).c_str());
     std::printf("\n");
   }
   return STATUS_OK;

@@ -311,6 +311,23 @@ TEST_F(TableTest, RegionInfoDebugLinesFollowTheirThresholds) {
   debug_level = 0;
 }
 
+// A repeated heading maps to a column past the rows; the column dump reads it
+// as empty instead of past the row.
+TEST_F(TableTest, RegionInfoColumnDumpOfARepeatedHeadingBeyondTheRow) {
+  write_region(dir, "A", "", "");
+  write("region-info.csv",
+        "regioncode,subregioncode,regionname,subregionname,surveytypeid,surveytypename,"
+        "hasabundance,hasfish,hasinverts,canhaveinverts,visible,regionname\n"
+        "A,S1,Alpha,First,2,Fish,1,1,0,0,1\n");
+  debug_level = 10;
+  testing::internal::CaptureStdout();
+  RegionInfo regions(dir.dir());
+  std::string out = testing::internal::GetCapturedStdout();
+  debug_level = 0;
+  EXPECT_TRUE(regions.is_loaded()) << out;
+  EXPECT_NE(out.find("    regionname col 11 = \"\"\n"), std::string::npos) << out;
+}
+
 TEST_F(TableTest, RegionInfoFailsWithItsRegionLists) {
   write("region-info.csv", std::string(REGION_HEADINGS) + "A,S1,Alpha,First,1,Fish,1,1,0,0,1\n");
   testing::internal::CaptureStdout();

@@ -16,7 +16,8 @@ struct ToolRun {
 };
 
 // Runs the tool with the server's addresses as its settings.
-ToolRun tool(const SurveyServer &server, const std::vector<std::string> &args) {
+ToolRun tool(const SurveyServer &server, const std::vector<std::string> &args,
+             const std::string &config_dir = "") {
   std::vector<std::string> argv{std::getenv("MAROLA_SURVEY_TOOL")};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<gchar *> c_argv;
@@ -25,6 +26,7 @@ ToolRun tool(const SurveyServer &server, const std::vector<std::string> &args) {
   gchar **env = g_get_environ();
   env = g_environ_setenv(env, "MAROLA_UPLOAD_URL", server.upload_url().c_str(), TRUE);
   env = g_environ_setenv(env, "MAROLA_VERSION_URL", server.version_url().c_str(), TRUE);
+  if (!config_dir.empty()) env = g_environ_setenv(env, "XDG_CONFIG_HOME", config_dir.c_str(), TRUE);
   gchar *out = nullptr, *err = nullptr;
   gint wait_status = 0;
   ToolRun run;
@@ -99,6 +101,24 @@ TEST(ToolCheckUpdates, ComparesBothVersionsWithOurs) {
     for (const std::string &line : c.lines)
       EXPECT_NE(std::string::npos, run.out.find(line)) << line << "\n---\n" << run.out;
     EXPECT_EQ(2u, server.requests().size());
+  }
+}
+
+// With --data the comparison is with that data set, whatever lies in the
+// configuration folder (a newer copy, or a broken one).
+TEST(ToolCheckUpdates, DataOptionIgnoresTheDownloadedCopy) {
+  std::string data = std::string(std::getenv("MAROLA_FIXTURES")) + "/window-data-set";
+  for (const char *local_info : {"version=1\ntimestamp=2099-01-01 00:00:00\n", "broken\n"}) {
+    std::string config = make_test_dir("config");
+    std::string local = config + "/MAROLA-Survey/data-files";
+    g_mkdir_with_parents(local.c_str(), 0700);
+    write_test_file(local + "/data-file-info.txt", local_info);
+    SurveyServer server({"--data-version", "2030-01-01 00:00:00", "--data-updated", "Jan 1"});
+    ToolRun run = tool(server, {"check-updates", "--data", data}, config);
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    EXPECT_NE(std::string::npos,
+              run.out.find("(same as ours, 2030-01-01 00:00:00 in " + data + "/)"))
+        << run.out;
   }
 }
 

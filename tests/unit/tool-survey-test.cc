@@ -1,7 +1,9 @@
 // The survey commands of marola-survey-tool over the committed sample surveys.
 #include <glib/gstdio.h>
 #include <glibmm/fileutils.h>
+#include <glibmm/miscutils.h>
 #include <glibmm/spawn.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,13 +25,21 @@ std::string fixture(const std::string &name) {
   return std::string(std::getenv("MAROLA_FIXTURES")) + "/surveys/" + name;
 }
 
-ToolRun tool(std::vector<std::string> args) {
+// Runs the tool over the fixture data set; `config_dir` replaces the
+// configuration folder, where a downloaded data set would lie.
+ToolRun tool(std::vector<std::string> args, const std::string &config_dir = "") {
   args.insert(args.begin() + 1, {"--data", fixture("data-set")});
   args.insert(args.begin(), std::getenv("MAROLA_SURVEY_TOOL"));
+  std::vector<std::string> env = Glib::listenv();
+  for (std::string &name : env)
+    name = name == "XDG_CONFIG_HOME" && !config_dir.empty() ? name + "=" + config_dir
+                                                             : name + "=" + Glib::getenv(name);
+  if (!config_dir.empty() && Glib::getenv("XDG_CONFIG_HOME").empty())
+    env.push_back("XDG_CONFIG_HOME=" + config_dir);
   ToolRun run;
   int wait_status = 0;
-  Glib::spawn_sync("", args, Glib::SPAWN_DEFAULT, Glib::SlotSpawnChildSetup(), &run.out, &run.err,
-                   &wait_status);
+  Glib::spawn_sync("", args, env, Glib::SPAWN_DEFAULT, Glib::SlotSpawnChildSetup(), &run.out,
+                   &run.err, &wait_status);
   run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   return run;
 }
@@ -130,6 +140,35 @@ TEST(ToolSurveyName, UnreadableSurveyFails) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("subtype-first.MAROLA-Survey: Can't load survey"), std::string::npos)
       << run.err;
+}
+
+// With --data exactly that data set is loaded: a downloaded copy in the
+// configuration folder, newer or broken, is not even looked at.
+TEST(ToolSurveyCommands, DataOptionIgnoresTheDownloadedCopy) {
+  struct Case {
+    const char *what;
+    const char *info;
+    bool tables;
+  } cases[] = {{"newer copy", "version=1\ntimestamp=2099-01-01T00:00:00Z\n", true},
+               {"broken copy", "version=1\ntimestamp=2099-01-01T00:00:00Z\n", false}};
+  for (const Case &c : cases) {
+    TempDir config;
+    const std::string local = config.dir() + "MAROLA-Survey/data-files/";
+    g_mkdir_with_parents(local.c_str(), 0700);
+    if (c.tables) {
+      for (const std::string &name : Glib::Dir(fixture("data-set")))
+        Glib::file_set_contents(local + name, Glib::file_get_contents(fixture("data-set/" + name)));
+    } else {
+      Glib::file_set_contents(local + "region-info.csv", "nonsense\n");
+    }
+    Glib::file_set_contents(local + "data-file-info.txt", c.info);
+    const ToolRun run = tool({"describe", fixture("golden/full.MAROLA-Survey")}, config.path);
+    EXPECT_EQ(run.status, 0) << c.what << run.err;
+    EXPECT_EQ(run.out.find(local), std::string::npos) << c.what << run.out;
+    EXPECT_EQ(after_data_lines(run.out),
+              "Member 123 - Fish Survey - 2018-07-04 at 9am - North Wall\n")
+        << c.what;
+  }
 }
 
 TEST(ToolSurveyCommands, WrongArgumentsExitTwo) {

@@ -83,7 +83,7 @@ std::unique_ptr<MyApp> make_app(const SurveyOptions &options) {
   if (options.data_dir.empty()) return std::make_unique<MyApp>(Glib::RefPtr<Gio::Application>());
   std::string dir = options.data_dir;
   if (dir.back() != '/') dir += '/';
-  auto app = std::make_unique<MyApp>(Glib::RefPtr<Gio::Application>(), dir);
+  auto app = std::make_unique<MyApp>(Glib::RefPtr<Gio::Application>(), dir, MyApp::NoDataSet());
   if (app->load_data_set(dir) != STATUS_OK)
     fatal_error("The data set in %s did not load", dir.c_str());
   return app;
