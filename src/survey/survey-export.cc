@@ -211,24 +211,23 @@ std::vector<std::string> species_columns(const DataTables &tables, const RegionF
 constexpr std::size_t SPECIES_COLUMN_COUNT = 6;
 
 // Rows of one survey: one per marked species, or one with the species
-// columns empty when none is marked.
+// columns empty when none is marked. The survey's own columns are written
+// once and repeated as they are.
 int append_rows(const DataTables &tables, const ExportedSurvey &survey, std::string &csv) {
-  const std::vector<std::string> own = survey_columns(tables, survey);
+  std::string own = csv_record(survey_columns(tables, survey));
+  own.replace(own.size() - 2, 2, ",");
   const RegionFishInfo &fish =
       tables.region_info->fish_info(tables.region_info->region_code(survey.subregion));
   int rows = 0;
   for (const auto &[id, code] : survey.species) {
     if (code == 0) continue;
-    std::vector<std::string> row = own;
-    for (std::string &value : species_columns(tables, fish, survey.survey_subtype, id, code))
-      row.push_back(std::move(value));
-    csv += csv_record(row);
+    csv += own;
+    csv += csv_record(species_columns(tables, fish, survey.survey_subtype, id, code));
     ++rows;
   }
   if (rows > 0) return rows;
-  std::vector<std::string> row = own;
-  row.resize(own.size() + SPECIES_COLUMN_COUNT);
-  csv += csv_record(row);
+  csv += own;
+  csv += csv_record(std::vector<std::string>(SPECIES_COLUMN_COUNT));
   return 1;
 }
 
