@@ -60,6 +60,11 @@ void write_all(int fd, const std::string &text, const std::string &path) {
   }
 }
 
+bool ends_in_line_feed(int fd, off_t size) {
+  char last = 0;
+  return pread(fd, &last, 1, size - 1) == 1 && last == '\n';
+}
+
 }  // namespace
 
 const std::vector<std::string> &upload_receipt_headings() {
@@ -100,12 +105,16 @@ std::string upload_receipt_line(const UploadReceipt &receipt) {
 }
 
 void append_upload_receipt(const std::string &log_path, const UploadReceipt &receipt) {
-  const int fd = open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = open(log_path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) throw Glib::ustring("Could not open " + log_path + ": " + std::strerror(errno));
   try {
     // One write per receipt, so two programs appending at once do not mix lines.
     std::string text = upload_receipt_line(receipt);
-    if (lseek(fd, 0, SEEK_END) == 0) text = csv_record(upload_receipt_headings()) + text;
+    const off_t size = lseek(fd, 0, SEEK_END);
+    if (size == 0)
+      text = csv_record(upload_receipt_headings()) + text;
+    else if (!ends_in_line_feed(fd, size))
+      text = "\r\n" + text;  // a log edited by hand may lack its last line end
     write_all(fd, text, log_path);
     if (fsync(fd) != 0) throw Glib::ustring("Could not write " + log_path + ": " + std::strerror(errno));
   } catch (...) {

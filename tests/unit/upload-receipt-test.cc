@@ -118,6 +118,17 @@ TEST(ReceiptLog, MissingLogHasNoReceiptsAndDamagedLinesArePassedOver) {
   EXPECT_EQ(receipts[0].file_name, "a.MAROLA-Survey");
 }
 
+TEST(ReceiptLog, ALogWithoutItsLastLineEndGetsOneBeforeTheNextReceipt) {
+  const std::string log = make_test_dir("edited") + "/log.csv";
+  write_test_file(log, "time,file_name\r\nmy own note");
+  append_upload_receipt(log, make_upload_receipt("2026-01-03T11:00:00+00:00", "a.MAROLA-Survey",
+                                                 "http://h/u", accepted_result()));
+  EXPECT_EQ(read_test_file(log),
+            "time,file_name\r\nmy own note\r\n"
+            "2026-01-03T11:00:00+00:00,a.MAROLA-Survey,http://h/u,uploaded,201,1,,\r\n");
+  EXPECT_EQ(read_upload_receipts(log).size(), 1u);
+}
+
 TEST(ReceiptLog, AFolderThatCannotBeWrittenThrows) {
   EXPECT_THROW(append_upload_receipt(make_test_dir("gone") + "/no/log.csv",
                                      make_upload_receipt("t", "a", "u", accepted_result())),
