@@ -1,15 +1,14 @@
 #include "net/upload-receipt.h"
 
 #include <fcntl.h>
+#include <glib.h>
+#include <glibmm/fileutils.h>
+#include <glibmm/ustring.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include <glib.h>
-#include <glibmm/fileutils.h>
-#include <glibmm/ustring.h>
 
 #include "app/my-app.h"
 #include "data/from-csv.h"
@@ -68,9 +67,9 @@ bool ends_in_line_feed(int fd, off_t size) {
 }  // namespace
 
 const std::vector<std::string> &upload_receipt_headings() {
-  static const std::vector<std::string> headings = {
-      "time",        "file_name",      "server",       "result",
-      "http_status", "success_header", "error_header", "message"};
+  static const std::vector<std::string> headings = {"time",         "file_name",   "server",
+                                                    "result",       "http_status", "success_header",
+                                                    "error_header", "message"};
   return headings;
 }
 
@@ -116,12 +115,14 @@ void append_upload_receipt(const std::string &log_path, const UploadReceipt &rec
     else if (!ends_in_line_feed(fd, size))
       text = "\r\n" + text;  // a log edited by hand may lack its last line end
     write_all(fd, text, log_path);
-    if (fsync(fd) != 0) throw Glib::ustring("Could not write " + log_path + ": " + std::strerror(errno));
+    if (fsync(fd) != 0)
+      throw Glib::ustring("Could not write " + log_path + ": " + std::strerror(errno));
   } catch (...) {
     close(fd);
     throw;
   }
-  if (close(fd) != 0) throw Glib::ustring("Could not write " + log_path + ": " + std::strerror(errno));
+  if (close(fd) != 0)
+    throw Glib::ustring("Could not write " + log_path + ": " + std::strerror(errno));
 }
 
 std::vector<UploadReceipt> read_upload_receipts(const std::string &log_path) {
@@ -166,7 +167,7 @@ void record_upload_receipt(MyApp &app, const std::string &path, const std::strin
   try {
     append_upload_receipt(log, make_upload_receipt(receipt_time_now(), path, upload_url, result));
   } catch (const Glib::ustring &why) {
-    std::fprintf(stderr, "Could not record the upload of %s in %s: %s\n", path.c_str(),
-                 log.c_str(), why.c_str());
+    std::fprintf(stderr, "Could not record the upload of %s in %s: %s\n", path.c_str(), log.c_str(),
+                 why.c_str());
   }
 }

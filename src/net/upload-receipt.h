@@ -17,10 +17,10 @@ struct UploadReceipt {
   std::string file_name;  // the survey file's name, without folder
   std::string server;     // the upload address, without any user or password
   bool uploaded = false;
-  int http_status = 0;          // below 100 when no answer came
-  std::string success_header;   // "X-Survey-Upload-Successful"
-  std::string error_header;     // "X-Survey-Upload-Error"
-  std::string message;          // the program's message for a failure
+  int http_status = 0;         // below 100 when no answer came
+  std::string success_header;  // "X-Survey-Upload-Successful"
+  std::string error_header;    // "X-Survey-Upload-Error"
+  std::string message;         // the program's message for a failure
 };
 
 // The log's headings, in column order.

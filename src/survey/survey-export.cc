@@ -1,16 +1,15 @@
 #include "survey/survey-export.h"
 
 #include <dirent.h>
+#include <libxml++/document.h>
+#include <libxml++/nodes/element.h>
+#include <libxml++/parsers/domparser.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <utility>
-
-#include <libxml++/document.h>
-#include <libxml++/nodes/element.h>
-#include <libxml++/parsers/domparser.h>
 
 #include "app/report.h"
 #include "data/abundance-choices.h"
@@ -64,30 +63,67 @@ std::string state_folder_of(const std::string &path) {
 void apply(ExportedSurvey &survey, const SurveyElement &element) {
   const std::string text = element.text.raw();
   switch (element.field) {
-    case SurveyField::member_id: survey.member_id = text; break;
-    case SurveyField::last_name: survey.last_name = text; break;
-    case SurveyField::subregion: survey.subregion = text; break;
-    case SurveyField::survey_subtype: survey.survey_subtype = leading_int(text); break;
-    case SurveyField::year: survey.year = text; break;
-    case SurveyField::month: survey.month = element.number; break;
-    case SurveyField::mday: survey.mday = element.number; break;
-    case SurveyField::dive_start: survey.dive_start = element.number; break;
-    case SurveyField::zonecode: survey.zone_code = text; break;
-    case SurveyField::surface_temp: survey.surface_temp = text; break;
-    case SurveyField::bottom_temp: survey.bottom_temp = text; break;
-    case SurveyField::temp_units: survey.temp_units = text == "C" ? "C" : "F"; break;
-    case SurveyField::bottom_time: survey.bottom_time = text; break;
-    case SurveyField::visibility: survey.visibility = element.number; break;
+    case SurveyField::member_id:
+      survey.member_id = text;
+      break;
+    case SurveyField::last_name:
+      survey.last_name = text;
+      break;
+    case SurveyField::subregion:
+      survey.subregion = text;
+      break;
+    case SurveyField::survey_subtype:
+      survey.survey_subtype = leading_int(text);
+      break;
+    case SurveyField::year:
+      survey.year = text;
+      break;
+    case SurveyField::month:
+      survey.month = element.number;
+      break;
+    case SurveyField::mday:
+      survey.mday = element.number;
+      break;
+    case SurveyField::dive_start:
+      survey.dive_start = element.number;
+      break;
+    case SurveyField::zonecode:
+      survey.zone_code = text;
+      break;
+    case SurveyField::surface_temp:
+      survey.surface_temp = text;
+      break;
+    case SurveyField::bottom_temp:
+      survey.bottom_temp = text;
+      break;
+    case SurveyField::temp_units:
+      survey.temp_units = text == "C" ? "C" : "F";
+      break;
+    case SurveyField::bottom_time:
+      survey.bottom_time = text;
+      break;
+    case SurveyField::visibility:
+      survey.visibility = element.number;
+      break;
     case SurveyField::depth:
       // The single depth of older files, placed as loading places it.
       (element.depth_is_max ? survey.max_depth : survey.avg_depth) = element.number;
       (element.depth_is_max ? survey.avg_depth : survey.max_depth) = -1;
       break;
-    case SurveyField::avg_depth: survey.avg_depth = element.number; break;
-    case SurveyField::max_depth: survey.max_depth = element.number; break;
-    case SurveyField::current: survey.current = element.number; break;
-    case SurveyField::habitat: survey.habitat = element.number; break;
-    case SurveyField::species_view: break;
+    case SurveyField::avg_depth:
+      survey.avg_depth = element.number;
+      break;
+    case SurveyField::max_depth:
+      survey.max_depth = element.number;
+      break;
+    case SurveyField::current:
+      survey.current = element.number;
+      break;
+    case SurveyField::habitat:
+      survey.habitat = element.number;
+      break;
+    case SurveyField::species_view:
+      break;
     case SurveyField::ids:
       for (const auto &[id, code] : element.species) survey.species[id] = code;
       break;
@@ -204,8 +240,8 @@ std::vector<std::string> species_columns(const DataTables &tables, const RegionF
     common = species.common_name.raw();
     scientific = species.scientific_name.raw();
   }
-  return {number(id), family, common, scientific, number(code),
-          abundance_label(tables, species, survey_subtype, code)};
+  return {number(id), family,       common,
+          scientific, number(code), abundance_label(tables, species, survey_subtype, code)};
 }
 
 constexpr std::size_t SPECIES_COLUMN_COUNT = 6;
@@ -273,8 +309,7 @@ void add_folder(const std::string &folder, std::vector<std::string> &found) {
     if (S_ISDIR(info.st_mode)) {
       folders.emplace_back(folder_rank(name), path);
     } else if (S_ISREG(info.st_mode) ||
-               (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) == 0 &&
-                S_ISREG(info.st_mode))) {
+               (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))) {
       files.emplace_back(file_member_id(path), path);
     }
   }
@@ -289,15 +324,13 @@ void add_folder(const std::string &folder, std::vector<std::string> &found) {
 
 const std::vector<std::string> &export_headings() {
   static const std::vector<std::string> headings = {
-      "file_name",        "state_folder",    "member_id",     "last_name",
-      "survey_date",      "dive_start_code", "dive_start",    "region_code",
-      "region_name",      "subregion_code",  "subregion_name", "zone_code",
-      "zone_name",        "survey_type_code", "survey_type",  "surface_temp",
-      "bottom_temp",      "temp_units",      "bottom_time",   "visibility_code",
-      "visibility",       "avg_depth_code",  "avg_depth",     "max_depth_code",
-      "max_depth",        "current_code",    "current",       "habitat_code",
-      "habitat",          "species_id",      "family",        "common_name",
-      "scientific_name",  "abundance_code",  "abundance"};
+      "file_name",       "state_folder",   "member_id",       "last_name",        "survey_date",
+      "dive_start_code", "dive_start",     "region_code",     "region_name",      "subregion_code",
+      "subregion_name",  "zone_code",      "zone_name",       "survey_type_code", "survey_type",
+      "surface_temp",    "bottom_temp",    "temp_units",      "bottom_time",      "visibility_code",
+      "visibility",      "avg_depth_code", "avg_depth",       "max_depth_code",   "max_depth",
+      "current_code",    "current",        "habitat_code",    "habitat",          "species_id",
+      "family",          "common_name",    "scientific_name", "abundance_code",   "abundance"};
   return headings;
 }
 
@@ -343,9 +376,9 @@ std::string export_summary(const SurveyExport &result, const std::string &path) 
                      (result.surveys == 1 ? " survey (" : " surveys (") + number(result.rows) +
                      (result.rows == 1 ? " row) to " : " rows) to ") + path + ".";
   if (result.left_out.empty()) return text;
-  text += result.left_out.size() == 1 ? "\n\nOne file was left out:"
-                                      : "\n\n" + number(static_cast<int>(result.left_out.size())) +
-                                            " files were left out:";
+  text += result.left_out.size() == 1
+              ? "\n\nOne file was left out:"
+              : "\n\n" + number(static_cast<int>(result.left_out.size())) + " files were left out:";
   for (const LeftOutFile &file : result.left_out) text += "\n" + file.path + ": " + file.reason;
   return text;
 }

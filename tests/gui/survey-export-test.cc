@@ -1,5 +1,7 @@
 // Exporting saved surveys from the start page and the File menu: the save
 // dialog, what it exports for each choice, and the report.
+#include "survey/survey-export.h"
+
 #include <glibmm/markup.h>
 #include <gtest/gtest.h>
 
@@ -13,7 +15,6 @@
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
 #include "survey/csv-table.h"
-#include "survey/survey-export.h"
 #include "ui/start-panel.h"
 
 namespace {
@@ -120,17 +121,25 @@ TEST_F(SurveyExportWindow, TheStartPageExportsTheChosenSurveyHeadingOrAll) {
   };
   const std::string up = app->survey_dir(MyApp::UPLOADED);
   const Case cases[] = {
-      {"", "all.csv",
+      {"",
+       "all.csv",
        {"a.MAROLA-Survey", "a.MAROLA-Survey", "b.MAROLA-Survey", "c.MAROLA-Survey",
         "d.MAROLA-Survey", "d.MAROLA-Survey"},
        "Exported 4 surveys (6 rows) to " + documents() + "/all.csv.\n\nOne file was left out:\n" +
-           up + "/e.MAROLA-Survey: Document not well-formed.\nLine 1, column 1 (fatal):\n"
+           up +
+           "/e.MAROLA-Survey: Document not well-formed.\nLine 1, column 1 (fatal):\n"
            "Start tag expected, '<' not found\n"},
-      {"Member ID 345", "member.csv", {"b.MAROLA-Survey"},
+      {"Member ID 345",
+       "member.csv",
+       {"b.MAROLA-Survey"},
        "Exported 1 survey (1 row) to " + documents() + "/member.csv."},
-      {"Ready To Upload", "ready.csv", {"c.MAROLA-Survey"},
+      {"Ready To Upload",
+       "ready.csv",
+       {"c.MAROLA-Survey"},
        "Exported 1 survey (1 row) to " + documents() + "/ready.csv."},
-      {label(4), "one.csv", {"d.MAROLA-Survey", "d.MAROLA-Survey"},
+      {label(4),
+       "one.csv",
+       {"d.MAROLA-Survey", "d.MAROLA-Survey"},
        "Exported 1 survey (2 rows) to " + documents() + "/one.csv."},
   };
   for (const Case &c : cases) {

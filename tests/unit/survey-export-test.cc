@@ -12,9 +12,9 @@
 
 #include "app/my-app.h"
 #include "net/upload-receipt.h"
+#include "support/temp-dir.h"
 #include "survey/csv-table.h"
 #include "survey/survey-file-write.h"
-#include "support/temp-dir.h"
 
 namespace {
 
@@ -48,24 +48,18 @@ TEST_P(CsvFieldForm, IsWrittenAndReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CsvFieldForm,
-    testing::Values(FieldCase{"plain", "Sergeant Major", "Sergeant Major"},
-                    FieldCase{"empty", "", ""},
-                    FieldCase{"utf8", "Peña", "Peña"},
-                    FieldCase{"comma", "Peña, Jr", "\"Peña, Jr\""},
-                    FieldCase{"quote", "the \"wall\"", "\"the \"\"wall\"\"\""},
-                    FieldCase{"line_feed", "two\nlines", "\"two\nlines\""},
-                    FieldCase{"crlf", "two\r\nlines", "\"two\r\nlines\""},
-                    FieldCase{"equals", "=1+2", "'=1+2"},
-                    FieldCase{"plus", "+1+2", "'+1+2"},
-                    FieldCase{"minus", "-2+3", "'-2+3"},
-                    FieldCase{"at", "@SUM(A1)", "'@SUM(A1)"},
-                    FieldCase{"tab", "\t=1", "'\t=1"},
-                    FieldCase{"formula_with_comma", "=HYPERLINK(\"x\",\"y\")",
-                              "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
-                    FieldCase{"negative_number", "-2", "-2"},
-                    FieldCase{"signed_decimal", "+3.5", "+3.5"},
-                    FieldCase{"lone_minus", "-", "'-"},
-                    FieldCase{"equals_inside", "a=b", "a=b"}),
+    testing::Values(
+        FieldCase{"plain", "Sergeant Major", "Sergeant Major"}, FieldCase{"empty", "", ""},
+        FieldCase{"utf8", "Peña", "Peña"}, FieldCase{"comma", "Peña, Jr", "\"Peña, Jr\""},
+        FieldCase{"quote", "the \"wall\"", "\"the \"\"wall\"\"\""},
+        FieldCase{"line_feed", "two\nlines", "\"two\nlines\""},
+        FieldCase{"crlf", "two\r\nlines", "\"two\r\nlines\""}, FieldCase{"equals", "=1+2", "'=1+2"},
+        FieldCase{"plus", "+1+2", "'+1+2"}, FieldCase{"minus", "-2+3", "'-2+3"},
+        FieldCase{"at", "@SUM(A1)", "'@SUM(A1)"}, FieldCase{"tab", "\t=1", "'\t=1"},
+        FieldCase{"formula_with_comma", "=HYPERLINK(\"x\",\"y\")",
+                  "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+        FieldCase{"negative_number", "-2", "-2"}, FieldCase{"signed_decimal", "+3.5", "+3.5"},
+        FieldCase{"lone_minus", "-", "'-"}, FieldCase{"equals_inside", "a=b", "a=b"}),
     [](const testing::TestParamInfo<FieldCase> &info) { return std::string(info.param.name); });
 
 TEST(CsvRecord, EndsInCrlfAndHasNoByteOrderMark) {
@@ -206,7 +200,7 @@ const char *const AB_FISH =
     "<member_id>5</member_id><subregion>AB</subregion><survey_subtype>3</survey_subtype>";
 
 const std::map<std::string, std::string> NO_SPECIES = {
-    {"species_id", ""},     {"family", ""},         {"common_name", ""},
+    {"species_id", ""},      {"family", ""},         {"common_name", ""},
     {"scientific_name", ""}, {"abundance_code", ""}, {"abundance", ""}};
 
 std::string with(const std::string &a, const std::string &b = "") {
@@ -219,7 +213,8 @@ const std::vector<SurveyCase> &survey_cases() {
        "<member_id>5</member_id><subregion>AB</subregion><survey_subtype>3</survey_subtype>"
        "<ids/>",
        1, NO_SPECIES},
-      {"species_marked_0_is_no_row", "<subregion>AB</subregion><survey_subtype>3</survey_subtype>"
+      {"species_marked_0_is_no_row",
+       "<subregion>AB</subregion><survey_subtype>3</survey_subtype>"
        "<ids><species id=\"7\" abun=\"0\"/></ids>",
        1, NO_SPECIES},
       {"unknown_species_keeps_its_id",
@@ -275,20 +270,24 @@ const std::vector<SurveyCase> &survey_cases() {
         {"visibility_code", ""},
         {"visibility", ""},
         {"temp_units", "F"}}},
-      {"date_without_day", "<subregion>AB</subregion><year>2018</year><month>7</month>",
-       1, {{"survey_date", "2018-07"}}},
+      {"date_without_day",
+       "<subregion>AB</subregion><year>2018</year><month>7</month>",
+       1,
+       {{"survey_date", "2018-07"}}},
       {"legacy_depth_of_california_is_the_maximum",
        "<subregion>CAL</subregion><survey_subtype>6</survey_subtype><avg_depth>1</avg_depth>"
        "<depth>2</depth>",
        1,
        {{"avg_depth_code", ""}, {"max_depth_code", "2"}, {"max_depth", "Deep"}}},
       {"legacy_depth_elsewhere_is_the_average",
-       "<subregion>AB</subregion><max_depth>1</max_depth><depth>2</depth>", 1,
+       "<subregion>AB</subregion><max_depth>1</max_depth><depth>2</depth>",
+       1,
        {{"avg_depth_code", "2"}, {"avg_depth", "Deep"}, {"max_depth_code", ""}}},
       {"later_duplicate_species_wins",
        "<subregion>AB</subregion><survey_subtype>3</survey_subtype>"
        "<ids><species id=\"7\" abun=\"1\"/><species id=\"7\" abun=\"3\"/></ids>",
-       1, {{"species_id", "7"}, {"abundance", "Many"}}},
+       1,
+       {{"species_id", "7"}, {"abundance", "Many"}}},
       {"formula_texts_stay_text",
        "<member_id>=1+2</member_id><last_name>@cmd</last_name><subregion>AB</subregion>"
        "<surface_temp>-2</surface_temp><bottom_temp>-1+1</bottom_temp>"
@@ -300,7 +299,8 @@ const std::vector<SurveyCase> &survey_cases() {
         {"bottom_temp", "'-1+1"},
         {"bottom_time", "+45"}}},
       {"quoted_texts_come_back_whole",
-       "<last_name>O\"Neil, \nJr</last_name><subregion>AB</subregion>", 1,
+       "<last_name>O\"Neil, \nJr</last_name><subregion>AB</subregion>",
+       1,
        {{"last_name", "O\"Neil, \nJr"}}},
   };
   return cases;
@@ -323,8 +323,8 @@ class DamagedFileLeftOut : public SurveyExportTest,
 // files around it keep their rows and their order.
 TEST_P(DamagedFileLeftOut, WithItsReasonAndNoHalfRow) {
   const std::string damaged = fixture(GetParam().file);
-  const SurveyExport result = run({fixture("samples/member12.MAROLA-Survey"), damaged,
-                                   fixture("golden/full.MAROLA-Survey")});
+  const SurveyExport result = run(
+      {fixture("samples/member12.MAROLA-Survey"), damaged, fixture("golden/full.MAROLA-Survey")});
   EXPECT_EQ(result.surveys, 2);
   EXPECT_EQ(result.rows, 4);
   ASSERT_EQ(result.left_out.size(), 1u);
@@ -360,9 +360,9 @@ TEST_F(SurveyExportTest, AMissingFileIsLeftOutWithTheSystemsReason) {
 // Rows follow the files in the order given, and species by ascending id
 // within a survey, whatever order the file lists them in.
 TEST_F(SurveyExportTest, RowsFollowTheFilesThenTheSpeciesIds) {
-  const std::string b = write_survey("b.MAROLA-Survey",
-                                     with("<ids><species id=\"12\" abun=\"1\"/>"
-                                          "<species id=\"7\" abun=\"2\"/></ids>"));
+  const std::string b =
+      write_survey("b.MAROLA-Survey", with("<ids><species id=\"12\" abun=\"1\"/>"
+                                           "<species id=\"7\" abun=\"2\"/></ids>"));
   const std::string a = write_survey("a.MAROLA-Survey", with("<ids/>"));
   const Rows rows = rows_of(run({b, a}).csv);
   ASSERT_EQ(rows.size(), 3u);
@@ -398,10 +398,10 @@ TEST_F(SurveyExportTest, FoldersGiveTheirSurveysInTheStartPagesOrder) {
                 top + "/Other/o.MAROLA-Survey",
                 fixture("golden/full.MAROLA-Survey"),
             }));
-  const Rows rows = rows_of(run({top + "/In Progress/z.MAROLA-Survey",
-                                 top + "/Ready To Upload/r.MAROLA-Survey",
-                                 top + "/Other/o.MAROLA-Survey"})
-                                .csv);
+  const Rows rows =
+      rows_of(run({top + "/In Progress/z.MAROLA-Survey", top + "/Ready To Upload/r.MAROLA-Survey",
+                   top + "/Other/o.MAROLA-Survey"})
+                  .csv);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].at("state_folder"), "In Progress");
   EXPECT_EQ(rows[1].at("state_folder"), "Ready To Upload");
@@ -471,8 +471,8 @@ TEST_F(SurveyExportTest, PythonsCsvModuleReadsTheExpectedRows) {
   std::string out, err;
   int status = 0;
   const std::vector<std::string> argv = {"python3", "-c", script, path};
-  Glib::spawn_sync("", argv, Glib::SPAWN_SEARCH_PATH,
-                   Glib::SlotSpawnChildSetup(), &out, &err, &status);
+  Glib::spawn_sync("", argv, Glib::SPAWN_SEARCH_PATH, Glib::SlotSpawnChildSetup(), &out, &err,
+                   &status);
   ASSERT_EQ(status, 0) << err;
   EXPECT_EQ(out,
             "[[\"file_name\", \"member_id\", \"last_name\", \"species_id\", \"common_name\", "
@@ -498,8 +498,8 @@ TEST_F(SurveyExportTest, ASpreadsheetReaderOpensItAsATable) {
       "odd.MAROLA-Survey",
       "<member_id>=1+2</member_id><last_name>O\"Neil, Jr</last_name><subregion>AB</subregion>"
       "<survey_subtype>3</survey_subtype><ids/>");
-  const std::string csv = dir.write(
-      "export.csv", run({fixture("golden/full.MAROLA-Survey"), odd}).csv);
+  const std::string csv =
+      dir.write("export.csv", run({fixture("golden/full.MAROLA-Survey"), odd}).csv);
   auto convert = [](const std::string &from, const std::string &to) {
     std::string out, err;
     int status = 0;

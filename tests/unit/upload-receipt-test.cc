@@ -3,13 +3,12 @@
 #include "net/upload-receipt.h"
 
 #include <glib/gstdio.h>
+#include <glibmm/ustring.h>
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include "../support/survey-server.h"
-#include <glibmm/ustring.h>
-
 #include "net/upload.h"
 #include "survey/csv-table.h"
 
@@ -42,9 +41,9 @@ struct LineCase {
 class ReceiptLine : public testing::TestWithParam<LineCase> {};
 
 TEST_P(ReceiptLine, HoldsTheUploadInOneCsvLine) {
-  const UploadReceipt receipt = make_upload_receipt(
-      "2026-12-18T21:04:05+01:00", "/s/Ready To Upload/12-AB.MAROLA-Survey", GetParam().url,
-      GetParam().result);
+  const UploadReceipt receipt =
+      make_upload_receipt("2026-12-18T21:04:05+01:00", "/s/Ready To Upload/12-AB.MAROLA-Survey",
+                          GetParam().url, GetParam().result);
   EXPECT_EQ(upload_receipt_line(receipt), GetParam().line);
 }
 
@@ -59,8 +58,7 @@ UploadResult transport_failure() {
 INSTANTIATE_TEST_SUITE_P(
     Table, ReceiptLine,
     testing::Values(
-        LineCase{"accepted", "http://127.0.0.1:8080/dataentry/upload-survey.php",
-                 accepted_result(),
+        LineCase{"accepted", "http://127.0.0.1:8080/dataentry/upload-survey.php", accepted_result(),
                  "2026-12-18T21:04:05+01:00,12-AB.MAROLA-Survey,"
                  "http://127.0.0.1:8080/dataentry/upload-survey.php,uploaded,201,1,,\r\n"},
         // The server's own text cannot become a formula in a spreadsheet.
@@ -69,16 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "failed,500,,'=cmd|' /C calc'!A0,Failed to upload file: =cmd|' /C calc'!A0\r\n"},
         // A user and password in the address stay out of the log; a line
         // break in a message becomes a blank.
-        LineCase{"no_answer", "https://me:secret@example.org:81/up.php?a=b@c",
-                 transport_failure(),
+        LineCase{"no_answer", "https://me:secret@example.org:81/up.php?a=b@c", transport_failure(),
                  "2026-12-18T21:04:05+01:00,12-AB.MAROLA-Survey,"
                  "https://example.org:81/up.php?a=b@c,failed,7,,,"
                  "Failed to upload file: Unknown (error header missing) second line\r\n"}),
     [](const testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
 
 TEST(ReceiptTime, IsIso8601WithTheZone) {
-  EXPECT_TRUE(std::regex_match(receipt_time_now(),
-                               std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d")))
+  EXPECT_TRUE(std::regex_match(
+      receipt_time_now(), std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d")))
       << receipt_time_now();
 }
 
@@ -101,9 +98,9 @@ TEST(ReceiptLog, HasOneHeadingThenTheReceiptsInOrder) {
   EXPECT_EQ(receipts[0].error_header, "'=cmd|' /C calc'!A0");
   EXPECT_TRUE(receipts[1].uploaded);
   EXPECT_EQ(receipts[2].file_name, "b.MAROLA-Survey");
-  EXPECT_EQ(upload_dates(receipts), (std::map<std::string, std::string>{
-                                        {"a.MAROLA-Survey", "2026-01-03"},
-                                        {"b.MAROLA-Survey", "2026-02-04"}}));
+  EXPECT_EQ(upload_dates(receipts),
+            (std::map<std::string, std::string>{{"a.MAROLA-Survey", "2026-01-03"},
+                                                {"b.MAROLA-Survey", "2026-02-04"}}));
 }
 
 TEST(ReceiptLog, MissingLogHasNoReceiptsAndDamagedLinesArePassedOver) {
