@@ -217,6 +217,31 @@ TEST_F(NetWindowTest, UploadsLeaveReceiptsForASuccessAndAFailure) {
                                       "  (corrupted survey file) - uploaded on " + today}));
 }
 
+// A survey kept in "Uploaded" under a new name, because an earlier one has
+// its name, gets the receipt and the upload date; the earlier one does not.
+TEST_F(NetWindowTest, AnUploadKeptUnderANewNameHasItsReceiptUnderThatName) {
+  SurveyServer server(same_versions());
+  use(server);
+  write_test_file(uploaded("a.MAROLA-Survey"), "earlier\n");
+  std::string path = ready("a.MAROLA-Survey");
+  DialogAnswerer dialogs;
+  dialogs.answer("OK").answer("OK");
+
+  EXPECT_EQ(STATUS_OK, window->upload_and_report(path));
+
+  ASSERT_TRUE(exists(uploaded("a-1.MAROLA-Survey")));
+  const auto receipts =
+      read_upload_receipts(app->survey_dir(MyApp::TOP_LEVEL) + "/upload-receipts.csv");
+  ASSERT_EQ(receipts.size(), 1u);
+  EXPECT_EQ(receipts[0].file_name, "a-1.MAROLA-Survey");
+  const std::string today = receipts[0].time.substr(0, 10);
+  EXPECT_EQ(tree_rows(window->start_page->survey_tree_view,
+                      window->start_page->survey_columns.label.index()),
+            (std::vector<std::string>{"In Progress (none)", "Ready To Upload (none)", "Uploaded",
+                                      "  (corrupted survey file) - uploaded on " + today,
+                                      "  (corrupted survey file)"}));
+}
+
 TEST_F(NetWindowTest, ThreeSurveysWithTheSecondFailing) {
   SurveyServer server(same_versions({"--fail-upload", "b.MAROLA-Survey"}));
   use(server);
