@@ -3,6 +3,7 @@
 // notebook page into the folder given on the command line.  Run it through
 // tools/screenshots, which gives it a private X server and an empty home.
 
+#include <glibmm/fileutils.h>
 #include <glibmm/main.h>
 #include <glibmm/miscutils.h>
 #include <gtkmm.h>
@@ -20,7 +21,9 @@
 #include "app/status.h"
 #include "data/abundance-choices.h"
 #include "species/species-tree-columns.h"
+#include "survey/recovery.h"
 #include "survey/save-mode.h"
+#include "survey/window-recovery.h"
 #include "ui/survey-window.h"
 
 namespace {
@@ -246,6 +249,16 @@ class PageCamera {
           SETTLE_MS);
       survey_window.actions.at(action)->activate();
     }
+    // The offer a start after a crash makes, answered Later.
+    Glib::signal_timeout().connect_once(
+        [this] {
+          Gtk::Window *dialog = visible_dialog();
+          if (!dialog) return;
+          save_picture(*dialog, Glib::build_filename(folder, "dialog-recovery.png"));
+          static_cast<Gtk::Dialog *>(dialog)->response(Gtk::RESPONSE_CANCEL);
+        },
+        SETTLE_MS);
+    offer_recovered_surveys(survey_window);
     window.hide();
   }
   Gtk::Window *visible_dialog() {
@@ -296,10 +309,44 @@ void save_earlier_surveys(MyApp &app) {
   }
 }
 
+// What a program killed in the middle of two surveys leaves behind: a new
+// one and an edit of the saved survey of the 14th, under an owner that is
+// no longer running.
+void leave_recovery_copies(MyApp &app) {
+  const std::string folder = recovery_folder();
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  struct Left {
+    const char *day;
+    const char *zonecode;
+    bool of_saved;
+  };
+  int slot = 1;
+  for (const Left &left : {Left{"21", "43010001", false}, Left{"14", "43030001", true}}) {
+    std::unique_ptr<SurveyWindow> window(create_survey_window(app));
+    fill_sample(*window);
+    take_step(window.get(), {CHOOSE, "mday", left.day, 1});
+    take_step(window.get(), {TYPE, "zonecode", left.zonecode, 0});
+    std::string origin;
+    if (left.of_saved) {
+      const std::string in_progress = app.survey_dir(MyApp::IN_PROGRESS);
+      Glib::Dir saved(in_progress);
+      for (const std::string &name : saved) origin = in_progress + "/" + name;
+      take_step(window.get(), {TYPE, "bottom_time", "52", 0});
+    }
+    std::string error_text;
+    window->build_survey_xml(error_text, false);
+    const std::string base = folder + "/p1-" + std::to_string(slot++);
+    Glib::file_set_contents(base + ".recovery", window->survey.document_text);
+    Glib::file_set_contents(base + ".info", "origin=" + origin + "\n");
+    window->forget_recovery_copy();
+  }
+}
+
 int take_pictures(const Glib::RefPtr<Gtk::Application> &gtk_app, const std::string &folder) {
   MyApp app(gtk_app);
   load_app_icons();
   save_earlier_surveys(app);
+  leave_recovery_copies(app);
   std::unique_ptr<SurveyWindow> window(create_survey_window(app));
   auto *notebook = dynamic_cast<Gtk::Notebook *>(find_widget(window.get(), "notebook"));
   if (!notebook) {

@@ -11,6 +11,7 @@
 #include "app/gtk-presenter.h"
 #include "app/icons.h"
 #include "app/my-app.h"
+#include "survey/window-recovery.h"
 #include "ui/survey-window.h"
 
 namespace {
@@ -27,6 +28,8 @@ int run_program(const Glib::RefPtr<Gtk::Application> &gtk_app) {
   MyApp app(gtk_app);
   load_app_icons();
   std::unique_ptr<SurveyWindow> window(create_survey_window(app));
+  // Once the window is up, so that the offer has a window to stand on.
+  Glib::signal_idle().connect_once([&window] { offer_recovered_surveys(*window); });
   return gtk_app->run(*window);
 }
 

@@ -161,6 +161,7 @@ bool SurveyWindow::confirm_and_delete(const std::string &path) {
     show_os_error_titled("Deletion Failed", "Failed to delete survey file %s", shown_path.c_str());
     return false;
   }
+  forget_recovery_copies_of(path);
   start_page->refresh_survey_list();
   return true;
 }

@@ -65,6 +65,7 @@ bool SurveyWindow::check_file_save_okay(const Glib::ustring &reason) {
   if (!survey_has_changes()) return true;
   debug_printf(0, "check_file_save_okay(\"%s\"):\n    last saved = %s\n    now = %s\n",
                reason.c_str(), survey.saved_text.c_str(), survey.document_text.c_str());
+  write_recovery_copy();
   const int answer = run_question(*this, "Survey Not Saved Yet!", unsaved_question(reason),
                                   Gtk::MESSAGE_WARNING,
                                   {{"gtk-save", Gtk::RESPONSE_ACCEPT},
@@ -72,6 +73,7 @@ bool SurveyWindow::check_file_save_okay(const Glib::ustring &reason) {
                                    {"gtk-cancel", Gtk::RESPONSE_CANCEL}});
   if (answer == Gtk::RESPONSE_ACCEPT)
     return save_survey(MyApp::IN_PROGRESS, SAVE_AFTER_PROMPT) == STATUS_OK;
+  if (answer == Gtk::RESPONSE_NO) forget_recovery_copy();
   return answer == Gtk::RESPONSE_NO;
 }
 
@@ -105,6 +107,7 @@ int SurveyWindow::save_survey(MyApp::WhichDir folder, SaveMode mode) {
     const std::string old_etag = survey.file_etag;
     survey.file_etag = replace_survey_file(survey.file_path, survey.document_text, old_etag);
     survey.saved_text = survey.document_text;
+    forget_recovery_copy();
     if (!moved_from.empty()) remove_old_copy(moved_from, old_etag);
     start_page->refresh_survey_list();
   } catch (...) {

@@ -90,6 +90,7 @@ void SurveyWindow::setup_window(const Glib::RefPtr<Gtk::Builder> &builder, MyApp
   set_icons_and_version();
   resize(900, 600);
   record_baselines();
+  setup_recovery();
 }
 
 void SurveyWindow::look_up_dialogs(const Glib::RefPtr<Gtk::Builder> &builder) {

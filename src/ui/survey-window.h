@@ -25,6 +25,7 @@ class SurveyPage;
 class HttpClient;
 struct SpeciesListEntry;
 struct SurveyElement;
+class WindowRecovery;
 
 // The document window: one survey on seven notebook pages.  Operations of
 // other subsystems (saving, loading, species trees, uploads) are members
@@ -129,6 +130,15 @@ public:
   void quit_program();
   void delete_survey_dialog();
   bool confirm_and_delete(const std::string &path);
+
+  // Recovery copies of unsaved changes (survey/survey-window-recovery.cc):
+  // written shortly after the last change, on a page switch and before a
+  // question that may end the window; removed once nothing is unsaved.
+  void setup_recovery();
+  void write_recovery_copy();
+  void forget_recovery_copy();
+  void forget_recovery_copies_of(const std::string &path);
+  std::shared_ptr<WindowRecovery> recovery;
 
   // Says in a debug line that an operation is not part of this build yet.
   void not_available_yet(const char *operation);

@@ -1,0 +1,172 @@
+// What autosave costs, with real widgets under an X server, on a region of
+// 5,000 species with 100 of them marked: two windows on the same data in the
+// same run, one keeping recovery copies and one with autosave turned off.
+//
+//   BM_SearchKeystroke/autosave:N/settle:M  one letter typed into the
+//       unlisted page's species search ("blu" <-> "blue")
+//   BM_ConditionKeystroke/autosave:N/settle:M  one character typed into the
+//       surface temperature, a change that does go into the copy
+//   BM_PlainEntryKeystroke/settle:M  the anchor: a bare window with one entry
+//   BM_WriteCopy  one copy written, as after a pause or a page switch: the
+//       document generated and compared, then written, synced and renamed
+//
+// settle:0 is the handler alone, settle:1 adds the layout and drawing that
+// follow it. A keystroke only notes the time; the copy itself is written
+// after a pause (or once per ten seconds of typing without one), which is
+// what BM_WriteCopy measures.
+#include <benchmark/benchmark.h>
+#include <gtkmm.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/my-app.h"
+#include "species/unlisted-panel.h"
+#include "ui/drop-down-box.h"
+#include "ui/survey-panel1.h"
+#include "ui/survey-panel2.h"
+#include "ui/survey-window.h"
+
+namespace {
+
+struct Setup {
+  Glib::RefPtr<Gtk::Application> app;
+  std::unique_ptr<MyApp> data;
+  std::unique_ptr<SurveyWindow> plain;  // autosave off
+  std::unique_ptr<SurveyWindow> kept;   // autosave on
+  std::unique_ptr<Gtk::Window> bare;
+  Gtk::Entry *bare_entry = nullptr;
+};
+
+void settle() {
+  while (g_main_context_iteration(nullptr, false)) {
+  }
+}
+
+std::unique_ptr<SurveyWindow> marked_window(MyApp &data, bool autosave) {
+  if (autosave)
+    unsetenv("MAROLA_AUTOSAVE");
+  else
+    setenv("MAROLA_AUTOSAVE", "off", 1);
+  std::unique_ptr<SurveyWindow> window(create_survey_window(data));
+  unsetenv("MAROLA_AUTOSAVE");
+  window->show();
+  SurveyPanel1 *where = window->location_page;
+  where->subregion_box->set_active(0);
+  where->survey_subtype_box->select_id(2);
+  settle();
+  for (int id = 1; id <= 5000; id += 50) {
+    window->abundance_target_species = id;
+    window->abun_menu(1);
+  }
+  window->go_to_page(window->unlisted_page->page_number);
+  window->unlisted_page->species_search->set_text("blu");
+  settle();
+  window->write_recovery_copy();
+  return window;
+}
+
+Setup &setup() {
+  static Setup s;
+  if (s.kept) return s;
+  s.app = Gtk::Application::create("org.marola.autosave_bench", Gio::APPLICATION_NON_UNIQUE);
+  gtk_init(nullptr, nullptr);
+  const char *dir = g_getenv("MAROLA_BENCH_DATA");
+  s.data =
+      std::make_unique<MyApp>(s.app, std::string(dir ? dir : "build/bench/synthetic-5000") + "/");
+  s.plain = marked_window(*s.data, false);
+  s.kept = marked_window(*s.data, true);
+  s.bare = std::make_unique<Gtk::Window>();
+  s.bare_entry = Gtk::make_managed<Gtk::Entry>();
+  s.bare->add(*s.bare_entry);
+  s.bare->show_all();
+  settle();
+  return s;
+}
+
+template <class F>
+double timed(F &&work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+SurveyWindow &window_for(benchmark::State &state) {
+  Setup &s = setup();
+  return state.range(0) ? *s.kept : *s.plain;
+}
+
+// Two texts typed in turn, as one keystroke each.
+void type_in_turn(benchmark::State &state, Gtk::Entry *entry, const char *shorter,
+                  const char *longer, bool with_drawing) {
+  bool grow = true;
+  for (auto _ : state) {
+    state.SetIterationTime(timed([&] {
+      entry->set_text(grow ? longer : shorter);
+      if (with_drawing) settle();
+    }));
+    grow = !grow;
+  }
+}
+
+void BM_SearchKeystroke(benchmark::State &state) {
+  SurveyWindow &w = window_for(state);
+  w.go_to_page(w.unlisted_page->page_number);
+  settle();
+  type_in_turn(state, w.unlisted_page->species_search, "blu", "blue", state.range(1));
+  state.counters["marked"] = static_cast<double>(w.survey.species_abundance.size());
+}
+
+void BM_ConditionKeystroke(benchmark::State &state) {
+  SurveyWindow &w = window_for(state);
+  w.go_to_page(w.conditions_page->page_number);
+  settle();
+  type_in_turn(state, w.conditions_page->surface_temp_entry, "6", "60", state.range(1));
+}
+
+void BM_PlainEntryKeystroke(benchmark::State &state) {
+  Setup &s = setup();
+  type_in_turn(state, s.bare_entry, "blu", "blue", state.range(0));
+}
+
+void BM_WriteCopy(benchmark::State &state) {
+  SurveyWindow &w = *setup().kept;
+  Gtk::Entry *entry = w.conditions_page->bottom_temp_entry;
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    entry->set_text(std::to_string(50 + (n++ % 20)));
+    state.ResumeTiming();
+    w.write_recovery_copy();
+  }
+}
+
+BENCHMARK(BM_SearchKeystroke)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"autosave", "settle"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConditionKeystroke)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"autosave", "settle"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainEntryKeystroke)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"settle"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WriteCopy)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

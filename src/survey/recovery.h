@@ -1,0 +1,112 @@
+#pragma once
+
+#include <glib.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// Recovery copies: while a window holds unsaved changes, the document that
+// saving would write is kept in a per-user state folder, so that a killed
+// or crashed program loses nothing. The folder is never a survey folder:
+// nothing in it is listed, uploaded or opened as a saved survey.
+//
+// Each running program owns its copies through a lock file that it holds
+// with flock for as long as it runs; the kernel releases that lock when the
+// process ends however it ends, so a copy whose owner's lock can be taken
+// belongs to nobody and is offered at the next start.
+//
+//   <owner>.lock                 the owner's lock
+//   <owner>-<slot>.recovery      the survey document of one window
+//   <owner>-<slot>.info          where it came from, when, and who owns it
+//   damaged/                     copies that are not a readable survey
+
+// $XDG_STATE_HOME/MAROLA-Survey/recovery (GLib's user state folder).
+std::string recovery_folder();
+
+// False when MAROLA_AUTOSAVE is "off", "no", "false" or "0" (any case):
+// no copy is written, and none is offered at start-up.
+bool autosave_enabled();
+
+// What a recovery needs beside the document.
+struct RecoveryInfo {
+  std::string origin_path;  // the saved file the survey came from; empty if never saved
+  std::string origin_etag;  // that file's entity tag as the window knew it
+  gint64 written = 0;       // seconds since 1970, when the copy was last written
+  std::string owner;        // the owning program's token
+  long pid = 0;             // the owning process, for people reading the folder
+};
+
+// A copy that no running program owns.
+struct OrphanCopy {
+  std::string path;       // the document
+  std::string info_path;  // its sidecar (may be missing)
+  RecoveryInfo info;      // origin empty when the sidecar is missing or unreadable
+};
+
+// A copy that is not a readable survey, moved aside into damaged/.
+struct DamagedCopy {
+  std::string kept_at;
+  std::string reason;
+};
+
+class RecoveryStore {
+ public:
+  explicit RecoveryStore(std::string folder);
+  ~RecoveryStore();
+  RecoveryStore(const RecoveryStore &) = delete;
+  RecoveryStore &operator=(const RecoveryStore &) = delete;
+
+  const std::string &folder() const { return folder_path; }
+  // This program's token, taken (with its lock) on first use.
+  const std::string &owner();
+
+  // A new slot number for one window's copy.
+  int new_slot();
+  // Writes the slot's copy and its sidecar with the atomic replace of saving.
+  // A text equal to what the slot holds on disk is not written again.
+  // Throws a Glib::ustring saying what went wrong; the previous copy stays.
+  void write(int slot, const std::string &text, const std::string &origin_path,
+             const std::string &origin_etag);
+  // Removes the slot's copy and sidecar (nothing when there is none).
+  void remove(int slot);
+  // Removes this program's copies that came from `origin_path`.
+  void remove_copies_of(const std::string &origin_path);
+  bool has_copy(int slot) const;
+  std::string copy_path(int slot);
+
+  // Copies whose owner is no longer running, sorted by path. Their owners'
+  // locks are held by this program from now on, so no other program offers
+  // them too, until release_orphans or the end of this program. `check`
+  // reads a copy and throws why it is not a survey; such copies are moved
+  // into damaged/ and listed in `damaged`.
+  using Check = std::function<void(const std::string &path)>;
+  std::vector<OrphanCopy> take_orphans(const Check &check, std::vector<DamagedCopy> &damaged);
+  // Deletes an orphan's files; its owner's lock file goes with the last one.
+  void discard(const OrphanCopy &copy);
+  // Lets other programs offer the orphans not discarded (the "Later" answer).
+  void release_orphans();
+
+ private:
+  std::string slot_base(int slot);
+  void forget_dead_owner(const std::string &token);
+
+  std::string folder_path;
+  std::string token;
+  int lock_fd = -1;
+  int next_slot = 1;
+  struct Slot {
+    std::string text;
+    std::string origin;
+  };
+  std::map<int, Slot> slots;
+  std::map<std::string, int> orphan_locks;  // dead owner's token -> its lock, held
+};
+
+// The store of this program, over recovery_folder().
+RecoveryStore &program_recovery_store();
+
+// The time of a copy as the recovery dialog shows it, in local time:
+// "2026-12-18 20:31".
+std::string recovery_time_text(gint64 written);
