@@ -5,6 +5,7 @@
 
 #include "app/report.h"
 #include "app/status.h"
+#include "net/data-install.h"
 
 const char *const snorkel_label = "Snorkel";
 const char *const no_longer_available_label = "No longer available";
@@ -37,6 +38,8 @@ MyApp::MyApp(const Glib::RefPtr<Gio::Application> &app) : MyApp(app, "data-files
 
 MyApp::MyApp(const Glib::RefPtr<Gio::Application> &app, const std::string &program_dir)
     : MyApp(app, program_dir, NoDataSet()) {
+  // A run ended during a data update may have left its half-unpacked set.
+  remove_stale_staging(get_local_data_dir());
   if (load_data_files() != STATUS_OK)
     fatal_error("Failed to read data files; you may need to reinstall the app.  Sorry!");
 }

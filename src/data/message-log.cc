@@ -26,10 +26,20 @@ MessageLog::Capture::Capture(MessageLog &log) : saved(capturing) { capturing = &
 MessageLog::Capture::~Capture() { capturing = saved; }
 
 void MessageLog::print() const {
+  if (capturing && capturing != this) {
+    for (const auto &part : parts) capturing->add(part.first, part.second);
+    return;
+  }
   for (const auto &part : parts) {
     std::fputs(part.first.c_str(), stdout);
     if (part.second) std::fflush(stdout);
   }
+}
+
+std::string MessageLog::text() const {
+  std::string all;
+  for (const auto &part : parts) all += part.first;
+  return all;
 }
 
 void say(const char *format, ...) {

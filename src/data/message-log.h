@@ -21,8 +21,11 @@ class MessageLog {
   };
 
   void add(std::string text, bool flush) { parts.emplace_back(std::move(text), flush); }
-  // Prints it all on standard output, flushing where the messages did.
+  // Prints it all on standard output, flushing where the messages did; into
+  // the thread's log instead while another one captures.
   void print() const;
+  // All of it as one text.
+  std::string text() const;
 
  private:
   std::vector<std::pair<std::string, bool>> parts;

@@ -31,6 +31,10 @@ int AppDataLoader::reload() {
   return status;
 }
 
+std::string AppDataLoader::in_use_timestamp() {
+  return app_.data_file_info ? app_.data_file_info->timestamp : "";
+}
+
 int install_data_update(MyApp &app, HttpClient &client, const std::string &archive_url) {
   AppDataLoader loader(app);
   return download_and_install(client, archive_url, app.get_local_data_dir(), app.support_email,

@@ -11,6 +11,7 @@ class AppDataLoader : public DataSetLoader {
   explicit AppDataLoader(MyApp &app) : app_(app) {}
   bool check(const std::string &dir) override;
   int reload() override;
+  std::string in_use_timestamp() override;
 
  private:
   MyApp &app_;

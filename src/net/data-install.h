@@ -3,6 +3,7 @@
 #include <string>
 
 #include "net/http-client.h"
+#include "net/unpack.h"
 
 // Where a data update is loaded: once as a check, once for real.
 class DataSetLoader {
@@ -14,7 +15,25 @@ class DataSetLoader {
   // Loads the data set the program would choose into the tables in use;
   // STATUS_OK, or another status with the tables in use as they were.
   virtual int reload() = 0;
+  // The timestamp of the data set in use.
+  virtual std::string in_use_timestamp() = 0;
 };
+
+// The largest archive downloaded: a real one is a small fraction of it.
+constexpr std::uint64_t MAX_ARCHIVE_BYTES = 32ull << 20;
+
+struct InstallLimits {
+  std::uint64_t max_archive_bytes = MAX_ARCHIVE_BYTES;
+  UnpackLimits unpack;
+};
+
+// Staging folders are named STAGING_PREFIX, the process id, "-" and six
+// characters, inside the local data folder.
+extern const char *const STAGING_PREFIX;  // ".data-files-update-"
+
+// Removes staging folders that runs of this program left behind when they
+// were ended during an unpack: those of processes that no longer run.
+void remove_stale_staging(const std::string &local_data_dir);
 
 extern const char *const DATA_ARCHIVE_NAME;     // "current-offline-data.tar.bz2"
 extern const char *const DATA_ARCHIVE_TYPE;     // "application/x-bzip2"
@@ -28,10 +47,11 @@ std::string install_failure_details(const std::string &support_email,
                                     int status);
 
 // Downloads the archive at `archive_url` into `local_data_dir`, unpacks it
-// into a staging folder there, checks the data set with `loader`, and only
-// then puts it in place as "data-files/" and reloads. Every failure is
-// reported and leaves the data set in use, on disk and in memory, as it was.
-// Returns STATUS_DATA_RELOADED or STATUS_ERROR.
+// into a staging folder there within `limits`, checks the data set with
+// `loader` (it must be newer than the set in use), and only then puts it in
+// place as "data-files/", reloads and checks that the new set is the one in
+// use. Every failure is reported and leaves the data set in use, on disk and
+// in memory, as it was. Returns STATUS_DATA_RELOADED or STATUS_ERROR.
 int download_and_install(HttpClient &client, const std::string &archive_url,
                          const std::string &local_data_dir, const std::string &support_email,
-                         DataSetLoader &loader);
+                         DataSetLoader &loader, const InstallLimits &limits = {});

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "net/background-job.h"
+
 // Information dialogs of the uploads and the update check. Each runs until
 // answered and returns the response; it is gone when the call returns.
 struct DialogButton {
@@ -30,3 +32,23 @@ class BusyCursor {
  private:
   Gtk::Window &window_;
 };
+
+// Waits for a server exchange or an unpack with a modal progress dialog over
+// the window: it says what is being sent or fetched, counts the bytes where
+// that means something, and its Cancel button ends the job as "cancelled".
+// The window goes on drawing meanwhile, but takes no input.
+class ProgressWaiter : public JobWaiter {
+ public:
+  explicit ProgressWaiter(Gtk::Window &parent) : parent_(parent) {}
+  void wait(BackgroundJob &job) override;
+
+  // The dialog's widget name, by which tests tell it from the others.
+  static constexpr const char *DIALOG_NAME = "progress-dialog";
+  static constexpr const char *TITLE = "Please wait";
+
+ private:
+  Gtk::Window &parent_;
+};
+
+// "1.5 MiB of 3.0 MiB", "12 KiB so far"; empty before the first byte.
+std::string progress_text(const BackgroundJob &job);

@@ -20,15 +20,19 @@
 
 namespace {
 
-// A client whose requests show the wait cursor on the window.
+// A client whose requests run while a progress dialog over the window waits
+// for them, with the wait cursor on the window.
 class WindowClient : public HttpClient {
  public:
-  WindowClient(Gtk::Window &window, bool log_exchange) : HttpClient(log_exchange), cursor_(window) {
+  WindowClient(Gtk::Window &window, bool log_exchange)
+      : HttpClient(log_exchange), cursor_(window), progress_(window) {
     set_busy_hook([this](bool busy) { cursor_.set(busy); });
+    set_waiter(&progress_);
   }
 
  private:
   BusyCursor cursor_;
+  ProgressWaiter progress_;
 };
 
 class WindowUploadHost : public UploadHost {

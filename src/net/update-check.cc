@@ -26,6 +26,15 @@ std::string escaped(const std::string &text) { return Glib::Markup::escape_text(
 
 }  // namespace
 
+bool offers_newer_data(const std::string &server_version, const std::string &our_timestamp) {
+  // Timestamps sort as text, as when the program chooses its data set; an
+  // older set would be installed and then not used.
+  if (server_version != our_timestamp && !(our_timestamp < server_version))
+    debug_printf(0, "server data version %s is older than ours (%s); not offered\n",
+                 server_version.c_str(), our_timestamp.c_str());
+  return our_timestamp < server_version;
+}
+
 std::string program_query_url(const std::string &version_url) { return version_url + "windows"; }
 
 std::string data_query_url(const std::string &version_url) { return version_url + "data-files"; }
@@ -60,7 +69,8 @@ DataVersionAnswer judge_data_answer(const HttpResponse &response) {
 
 ProgramVersionAnswer query_program_version(HttpClient &client, const std::string &version_url) {
   std::string url = program_query_url(version_url);
-  HttpResponse response = client.get(url);
+  HttpResponse response =
+      client.get(url, "Asking the MAROLA server for the newest program version");
   debug_printf(0, "version query response code is %d\n", response.status);
   debug_printf(0, "GET %s returned %d, version %s, url %s\n", url.c_str(), response.status,
                shown(response.header("X-Current-App-Version-Is"), "(none)"),
@@ -70,7 +80,7 @@ ProgramVersionAnswer query_program_version(HttpClient &client, const std::string
 
 DataVersionAnswer query_data_version(HttpClient &client, const std::string &version_url) {
   std::string url = data_query_url(version_url);
-  HttpResponse response = client.get(url);
+  HttpResponse response = client.get(url, "Asking the MAROLA server for the newest data files");
   debug_printf(0, "data version query response code is %d\n", response.status);
   debug_printf(0, "GET %s returned %d, version %s, last updated %s, url %s\n", url.c_str(),
                response.status, shown(response.header("X-Current-Data-Version-Is"), "(none)"),
@@ -111,7 +121,7 @@ int run_update_check(HttpClient &client, const std::string &version_url, const L
   DataVersionAnswer data = query_data_version(client, version_url);
   if (!data.usable) {
     result = show_error_titled(CANT_REACH_TITLE, "%s", CANT_CONTACT_AGAIN_TEXT);
-  } else if (data.version != ours.data_timestamp) {
+  } else if (offers_newer_data(data.version, ours.data_timestamp)) {
     offered = true;
     result = host.offer_data(new_data_text(ours.data_updated, data.last_updated))
                  ? host.install_data(client, data.download_url)

@@ -32,6 +32,10 @@ std::string data_query_url(const std::string &version_url);
 ProgramVersionAnswer query_program_version(HttpClient &client, const std::string &version_url);
 DataVersionAnswer query_data_version(HttpClient &client, const std::string &version_url);
 
+// Whether the server's data version is newer than ours: only a newer set is
+// offered.
+bool offers_newer_data(const std::string &server_version, const std::string &our_timestamp);
+
 ProgramVersionAnswer judge_program_answer(const HttpResponse &response);
 DataVersionAnswer judge_data_answer(const HttpResponse &response);
 

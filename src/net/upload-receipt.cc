@@ -59,6 +59,13 @@ void write_all(int fd, const std::string &text, const std::string &path) {
   }
 }
 
+// The value of one of the server's headers as the answer carried it.
+std::string header_value(const UploadResult &result, const char *name) {
+  HttpResponse answer;
+  answer.headers = result.headers;
+  return answer.header(name).value_or("");
+}
+
 bool ends_in_line_feed(int fd, off_t size) {
   char last = 0;
   return pread(fd, &last, 1, size - 1) == 1 && last == '\n';
@@ -81,8 +88,8 @@ UploadReceipt make_upload_receipt(const std::string &time, const std::string &pa
   receipt.server = without_user(upload_url);
   receipt.uploaded = result.accepted;
   receipt.http_status = result.http_status;
-  receipt.success_header = result.success_header;
-  receipt.error_header = result.error_header;
+  receipt.success_header = header_value(result, "X-Survey-Upload-Successful");
+  receipt.error_header = header_value(result, "X-Survey-Upload-Error");
   if (!result.accepted) receipt.message = result.failure_text;
   return receipt;
 }

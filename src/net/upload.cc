@@ -46,9 +46,32 @@ UploadResult failure(const std::string &title, const std::string &text, int stat
   return result;
 }
 
+UploadResult judged(const HttpResponse &response);
+
 }  // namespace
 
 UploadResult judge_upload_response(const HttpResponse &response) {
+  UploadResult result = judged(response);
+  result.headers = response.headers;
+  result.transport_reason = response.failure;
+  return result;
+}
+
+namespace {
+
+UploadResult judged(const HttpResponse &response) {
+  if (!response.failure.empty())
+    return failure(UPLOAD_FAILED_TITLE, "Failed to upload file: " + response.failure,
+                   response.status);
+  if (response.is_redirect()) {
+    // Following it would send the request again without the survey.
+    auto address = response.header("Location");
+    return failure(UPLOAD_FAILED_TITLE,
+                   format_message("Failed to upload file: the server sent the upload elsewhere "
+                                  "(%d to %s)",
+                                  response.status, address ? address->c_str() : "no address"),
+                   response.status);
+  }
   if (response.status == 201) {
     if (response.header("X-Survey-Upload-Successful")) {
       UploadResult accepted;
@@ -67,6 +90,8 @@ UploadResult judge_upload_response(const HttpResponse &response) {
                  response.status);
 }
 
+}  // namespace
+
 UploadResult send_survey_file(HttpClient &client, const std::string &upload_url,
                               const std::string &path) {
   std::string contents;
@@ -75,13 +100,11 @@ UploadResult send_survey_file(HttpClient &client, const std::string &upload_url,
   } catch (const Glib::Error &) {
     return failure("", "Failed to read survey file " + path);
   }
-  HttpResponse response = client.post_file(upload_url, UPLOAD_FIELD_NAME, base_name(path),
-                                           UPLOAD_CONTENT_TYPE, contents);
+  HttpResponse response =
+      client.post_file(upload_url, UPLOAD_FIELD_NAME, base_name(path), UPLOAD_CONTENT_TYPE,
+                       contents, "Sending the survey " + base_name(path));
   debug_printf(0, "upload response code is %d\n", response.status);
-  UploadResult result = judge_upload_response(response);
-  result.success_header = response.header("X-Survey-Upload-Successful").value_or("");
-  result.error_header = response.header("X-Survey-Upload-Error").value_or("");
-  return result;
+  return judge_upload_response(response);
 }
 
 int report_upload_failure(const UploadResult &result) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/http-client.h"
@@ -23,19 +24,22 @@ extern const char *const UPLOAD_FIELD_NAME;    // "survey-file"
 extern const char *const UPLOAD_CONTENT_TYPE;  // "application/xml"
 extern const char *const UPLOAD_FAILED_TITLE;  // "Upload Failed!"
 
-// How one upload went. When not accepted, `failure_text` is the finished
-// message as plain text and `failure_title` its title (empty: the default one).
+// How one upload went. `http_status` and `headers` are the server's answer
+// (status below 100 and no headers when none came); `transport_reason` says
+// in words why no answer came (empty when one did). When not accepted,
+// `failure_text` is the finished message as plain text and `failure_title`
+// its title (empty: the default one).
 struct UploadResult {
   bool accepted = false;
   int http_status = 0;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string transport_reason;
   std::string failure_title;
   std::string failure_text;
-  // The server's success and error headers as sent; empty when absent.
-  std::string success_header;
-  std::string error_header;
 };
 
-// Judges the server's answer: only 201 with the success header is accepted.
+// Judges the server's answer: only 201 with the success header is accepted;
+// a redirect is a failure that names its status and the new address.
 UploadResult judge_upload_response(const HttpResponse &response);
 
 // Reads the survey file and posts it as the one file part of a form; reports

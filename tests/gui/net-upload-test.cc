@@ -704,3 +704,111 @@ TEST_F(NetWindowTest, BusyCursorShowsOnlyWhileBlocked) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the progress dialog over the window shows while an exchange waits.
+struct ProgressWatch {
+  explicit ProgressWatch(Gtk::Window &window) : window(window) {
+    timer = Glib::signal_timeout().connect(
+        [this] {
+          ++ticks;
+          for (Gtk::Window *toplevel : Gtk::Window::list_toplevels())
+            if (toplevel->get_name() == ProgressWaiter::DIALOG_NAME && toplevel->get_visible())
+              modal_over_window |= toplevel->get_modal() &&
+                                   toplevel->get_transient_for() == &this->window;
+          return true;
+        },
+        50);
+  }
+  ~ProgressWatch() { timer.disconnect(); }
+  Gtk::Window &window;
+  sigc::connection timer;
+  int ticks = 0;
+  bool modal_over_window = false;
+};
+
+// True once the dialog's labels hold `text`.
+std::function<bool(GtkDialog *)> shows(const std::string &text) {
+  return [text](GtkDialog *dialog) {
+    std::vector<Gtk::Widget *> todo = {Glib::wrap(GTK_WIDGET(dialog))};
+    while (!todo.empty()) {
+      Gtk::Widget *widget = todo.back();
+      todo.pop_back();
+      if (auto *label = dynamic_cast<Gtk::Label *>(widget))
+        if (label->get_text().raw().find(text) != std::string::npos) return true;
+      if (auto *container = dynamic_cast<Gtk::Container *>(widget))
+        for (Gtk::Widget *child : container->get_children()) todo.push_back(child);
+    }
+    return false;
+  };
+}
+
+TEST_F(NetWindowTest, WindowGoesOnDrawingBehindTheProgressDialog) {
+  SurveyServer server(same_versions({"--delay", "1"}));
+  use(server);
+  std::string path = ready("5-PNW-20240301-0900.MAROLA-Survey");
+  DialogAnswerer dialogs;
+  ProgressWatch watch(*window);
+
+  EXPECT_EQ(STATUS_OK, window->upload_survey_file(path));
+
+  // The main loop ran all the while: a blocked one would not have ticked.
+  EXPECT_GE(watch.ticks, 10);
+  EXPECT_TRUE(watch.modal_over_window);
+  EXPECT_EQ(1, dialogs.progress_dialogs_shown());
+  EXPECT_TRUE(dialogs.seen().empty());
+  EXPECT_TRUE(exists(uploaded("5-PNW-20240301-0900.MAROLA-Survey")));
+  EXPECT_FALSE(window->get_window()->get_cursor());
+}
+
+TEST_F(NetWindowTest, CancelEndsTheUploadAsAFailure) {
+  SurveyServer server(same_versions({"--delay", "2"}));
+  use(server);
+  std::string path = ready("6-PNW-20240301-0900.MAROLA-Survey");
+  window->survey.file_path = path;
+  DialogAnswerer dialogs;
+  dialogs.answer_progress("gtk-cancel", shows("Sending the survey 6-PNW-20240301-0900"))
+      .answer("OK")
+      .answer("OK");
+
+  window->upload_and_report(path);
+
+  // The flow goes on as after any failed upload: report, then the update check.
+  ASSERT_EQ(3u, dialogs.seen().size());
+  EXPECT_EQ(ProgressWaiter::TITLE, dialogs.seen()[0].title);
+  EXPECT_EQ((std::vector<std::string>{"gtk-cancel"}), dialogs.seen()[0].buttons);
+  EXPECT_EQ("Upload Failed!", dialogs.seen()[1].title);
+  EXPECT_EQ("Failed to upload file: cancelled", dialogs.seen()[1].text);
+  EXPECT_EQ("Program and Data are Up To Date", dialogs.seen()[2].title);
+  EXPECT_TRUE(exists(path));
+  EXPECT_FALSE(window->survey.is_uploaded);
+  // One request at a time: the version queries came after the upload ended.
+  auto requests = server.requests();
+  ASSERT_EQ(3u, requests.size());
+  EXPECT_EQ("POST", requests[0]["method"]);
+}
+
+TEST_F(DataUpdateTest, ArchiveProgressCountsBytesAndCancels) {
+  SurveyServer server({"--data-dir", served, "--archive-rate", "4000"});
+  use(server);
+  DataFileInfo *before = app->data_file_info;
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-yes")
+      .answer_progress("gtk-cancel", shows(" of "))
+      .answer("OK");
+
+  EXPECT_EQ(STATUS_ERROR, window->check_for_updates(CHOICE_NONE));
+
+  ASSERT_EQ(3u, dialogs.seen().size());
+  EXPECT_NE(std::string::npos, dialogs.seen()[1].text.find("Fetching the new data files…"))
+      << dialogs.seen()[1].text;
+  EXPECT_NE(std::string::npos, dialogs.seen()[1].text.find(" of ")) << dialogs.seen()[1].text;
+  EXPECT_EQ("Failed to download data update! (1)\ncancelled", dialogs.seen()[2].text);
+  EXPECT_EQ(before, app->data_file_info);
+  EXPECT_FALSE(exists(app->get_local_data_dir() + "/data-files"));
+  EXPECT_FALSE(exists(app->get_local_data_dir() + "/current-offline-data.tar.bz2"));
+  EXPECT_TRUE(window->get_visible());
+}
+
+}  // namespace

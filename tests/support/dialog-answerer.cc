@@ -73,6 +73,12 @@ DialogAnswerer &DialogAnswerer::answer(const std::string &button,
   return *this;
 }
 
+DialogAnswerer &DialogAnswerer::answer_progress(const std::string &button,
+                                                std::function<bool(GtkDialog *)> ready) {
+  script.push_back({button, std::move(ready), true});
+  return *this;
+}
+
 const DialogAnswerer::Seen &DialogAnswerer::last() const {
   static const Seen none;
   EXPECT_FALSE(dialogs_seen.empty()) << "no dialog was shown";
@@ -83,12 +89,22 @@ bool DialogAnswerer::poll() {
   // A dialog answered in an earlier poll has been hidden or destroyed by its
   // caller since: run() returns before the loop polls again.  One that is
   // visible now has been shown (again) and needs an answer.
+  static const char *const COUNTED = "dialog-answerer-counted";
   std::vector<GtkDialog *> visible;
   GList *toplevels = gtk_window_list_toplevels();
-  for (GList *item = toplevels; item; item = item->next)
-    if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)) &&
-        !g_object_get_data(G_OBJECT(item->data), ANSWERED))
-      visible.push_back(GTK_DIALOG(item->data));
+  for (GList *item = toplevels; item; item = item->next) {
+    if (!GTK_IS_DIALOG(item->data) || !gtk_widget_get_visible(GTK_WIDGET(item->data)) ||
+        g_object_get_data(G_OBJECT(item->data), ANSWERED))
+      continue;
+    if (std::string(gtk_widget_get_name(GTK_WIDGET(item->data))) == "progress-dialog") {
+      if (!g_object_get_data(G_OBJECT(item->data), COUNTED)) {
+        g_object_set_data(G_OBJECT(item->data), COUNTED, GINT_TO_POINTER(1));
+        ++progress_shown;
+      }
+      if (script.empty() || !script.front().progress) continue;
+    }
+    visible.push_back(GTK_DIALOG(item->data));
+  }
   g_list_free(toplevels);
   for (GtkDialog *dialog : visible)
     handle(dialog);
@@ -128,7 +144,11 @@ void DialogAnswerer::handle(GtkDialog *dialog) {
   }
 
   int response = GTK_RESPONSE_DELETE_EVENT;
-  if (script.empty()) {
+  bool is_progress = std::string(gtk_widget_get_name(GTK_WIDGET(dialog))) == "progress-dialog";
+  if (!script.empty() && script.front().progress && !is_progress) {
+    ADD_FAILURE() << "dialog \"" << seen.title << "\" came before the scripted progress dialog: "
+                  << seen.text;
+  } else if (script.empty()) {
     ADD_FAILURE() << "unscripted dialog \"" << seen.title << "\": " << seen.text;
   } else {
     std::string wanted = script.front().button;

@@ -24,6 +24,10 @@
 //   dialogs.answer("gtk-open", [&](GtkDialog *d) { return chose(d, path); });
 //
 // DialogAnswerer::CLOSE closes the dialog from its window frame instead.
+//
+// The progress dialog of a server exchange (named "progress-dialog") is left
+// alone, since it closes by itself, unless the next scripted answer was
+// queued with answer_progress: then it is recorded and answered like the others.
 #include <gtkmm.h>
 
 #include <deque>
@@ -54,6 +58,11 @@ public:
   // asked on every poll and the button is clicked once it answers true.
   DialogAnswerer &answer(const std::string &button,
                          std::function<bool(GtkDialog *)> ready = nullptr);
+  // Queues the button that answers the next progress dialog.
+  DialogAnswerer &answer_progress(const std::string &button,
+                                  std::function<bool(GtkDialog *)> ready = nullptr);
+  // How many progress dialogs have been shown while it lived.
+  int progress_dialogs_shown() const { return progress_shown; }
   const std::vector<Seen> &seen() const { return dialogs_seen; }
   // The last dialog seen; fails the test when there was none.
   const Seen &last() const;
@@ -65,7 +74,9 @@ private:
   struct Answer {
     std::string button;
     std::function<bool(GtkDialog *)> ready;
+    bool progress = false;
   };
+  int progress_shown = 0;
   std::deque<Answer> script;
   std::vector<Seen> dialogs_seen;
   sigc::connection timer;

@@ -56,7 +56,8 @@ TEST(AppDataUpdate, NewSetIsUsedNowAndAtTheNextStart) {
 
 TEST(AppDataUpdate, SetThatDoesNotLoadLeavesEverythingAsItWas) {
   MyApp app(Glib::RefPtr<Gio::Application>(), FIXTURE);
-  SurveyServer good({"--data-dir", served_copy("2031-06-01 00:00:00")});
+  // Newer than the set the first test installed: only a newer set goes in.
+  SurveyServer good({"--data-dir", served_copy("2031-07-01 00:00:00")});
   ASSERT_EQ(STATUS_DATA_RELOADED, install(app, good));
   DataTables before = app;
   std::string local = app.get_local_data_dir() + "/data-files/";
@@ -65,13 +66,36 @@ TEST(AppDataUpdate, SetThatDoesNotLoadLeavesEverythingAsItWas) {
 
   EXPECT_EQ(STATUS_ERROR, install(app, bad));
 
-  ASSERT_FALSE(recorded.reports.empty());
-  EXPECT_EQ(0u, recorded.reports.back().text.rfind("Failed to install data update! (", 0));
+  // The loader's own first message is in the details, for a support e-mail;
+  // it is not shown as a report of its own.
+  ASSERT_EQ(1u, recorded.reports.size());
+  const std::string &text = recorded.reports.back().text;
+  EXPECT_EQ(0u, text.rfind("Failed to install data update! (", 0));
+  EXPECT_NE(std::string::npos, text.find("could not be read; they were not installed.\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("region-info.csv")) << text;
   EXPECT_EQ(before.data_file_info, app.data_file_info);
   EXPECT_EQ(before.region_info, app.region_info);
   EXPECT_EQ(before.species_views, app.species_views);
-  EXPECT_EQ("2031-06-01 00:00:00", DataFileInfo(local).timestamp);
+  EXPECT_EQ("2031-07-01 00:00:00", DataFileInfo(local).timestamp);
   EXPECT_TRUE(g_file_test((local + "region-info.csv").c_str(), G_FILE_TEST_EXISTS));
+}
+
+TEST(AppDataUpdate, RefusalQuotesTheLoadersMessage) {
+  MyApp app(Glib::RefPtr<Gio::Application>(), FIXTURE);
+  std::string served = served_copy("2033-01-01 00:00:00");
+  write_test_file(served + "/region-info.csv",
+                  read_test_file(served + "/region-info.csv") + "one column only\n");
+  SurveyServer bad({"--data-dir", served});
+  RecordedReports recorded;
+
+  EXPECT_EQ(STATUS_ERROR, install(app, bad));
+
+  ASSERT_EQ(1u, recorded.reports.size());
+  const std::string &text = recorded.reports[0].text;
+  EXPECT_NE(std::string::npos,
+            text.find("could not be read; they were not installed.\nData file error: "))
+      << text;
+  EXPECT_NE(std::string::npos, text.find("region-info.csv line ")) << text;
 }
 
 }  // namespace

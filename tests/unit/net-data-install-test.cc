@@ -51,9 +51,14 @@ struct TestLoader : DataSetLoader {
   int reload() override {
     if (!accept_reload) return STATUS_ERROR;
     loaded = timestamp_in(local_dir + "/data-files");
+    if (!keeps_own_set) in_use = loaded;
     return STATUS_OK;
   }
+  std::string in_use_timestamp() override { return in_use; }
   std::string local_dir;
+  std::string in_use = "20190103";
+  // A program whose own set is newer goes on using it after the install.
+  bool keeps_own_set = false;
   bool accept_check = true, accept_reload = true;
   std::vector<std::string> checked;
   std::string loaded;
@@ -166,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
         DownloadCase{"NoType", {"--archive-type", ""}, "Failed to download data update! (200)"},
         DownloadCase{
             "NotFound", {"--archive-status", "404"}, "Failed to download data update! (404)"},
-        DownloadCase{"SilentServer", {"--hang"}, "Failed to download data update! (7)"}),
+        DownloadCase{"SilentServer",
+                     {"--hang"},
+                     "Failed to download data update! (7)\nthe server did not answer within 1 s"}),
     [](const testing::TestParamInfo<DownloadCase> &info) { return info.param.name; });
 
 TEST_F(DataInstall, BrokenArchiveKeepsTheOldSet) {
@@ -291,6 +298,43 @@ TEST_F(DataInstall, SetThatFailsToLoadIsTakenBack) {
   ASSERT_EQ(1u, recorded.reports.size());
   EXPECT_NE(std::string::npos, recorded.reports[0].text.find("the previous ones are kept."));
   expect_old_set_kept(loader);
+}
+
+TEST_F(DataInstall, SetNotNewerThanTheOneInUseIsNotInstalled) {
+  for (const char *timestamp : {"20190103", "20180101"}) {
+    std::string older = make_test_dir("older");
+    make_data_set(older, timestamp);
+    SurveyServer server({"--data-dir", older + "/data-files"});
+    TestLoader loader(local);
+    RecordedReports recorded;
+
+    EXPECT_EQ(STATUS_ERROR, install(server, loader)) << timestamp;
+
+    ASSERT_EQ(1u, recorded.reports.size());
+    EXPECT_NE(std::string::npos,
+              recorded.reports[0].text.find(std::string("The new data files (") + timestamp +
+                                            ") are not newer than the ones in use (20190103); "
+                                            "they were not installed."))
+        << recorded.reports[0].text;
+    expect_old_set_kept(loader);
+  }
+}
+
+TEST_F(DataInstall, SetThatIsNotUsedAfterwardsIsReported) {
+  SurveyServer server({"--data-dir", served + "/data-files"});
+  TestLoader loader(local);
+  loader.keeps_own_set = true;
+  RecordedReports recorded;
+
+  EXPECT_EQ(STATUS_ERROR, install(server, loader));
+
+  ASSERT_EQ(1u, recorded.reports.size());
+  EXPECT_NE(std::string::npos,
+            recorded.reports[0].text.find("The new data files (20200301) were installed in " +
+                                          local +
+                                          "/data-files, but the program still uses data files "
+                                          "of 20190103"))
+      << recorded.reports[0].text;
 }
 
 TEST(UnpackCommand, PathsStayWhole) {

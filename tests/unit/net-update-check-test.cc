@@ -103,6 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
                   STATUS_CANCELLED, 0, 1, 0, 0, "", 2},
         CheckCase{"NewDataAccepted", {"--data-version", "20200301"}, true, true,
                   STATUS_DATA_RELOADED, 0, 1, 1, 0, "", 2},
+        // An older set would be installed and then not used: it is not offered.
+        CheckCase{"OlderDataNotOffered", {"--data-version", "20180101"}, true, true, STATUS_OK, 0,
+                  0, 0, 1, "", 2},
+        CheckCase{"ShorterOlderDataNotOffered", {"--data-version", "2019"}, true, true, STATUS_OK,
+                  0, 0, 0, 1, "", 2},
         CheckCase{"ProgramQueryRefused", {"--version-status", "500"}, true, false, STATUS_ERROR,
                   0, 0, 0, 0, FAILED, 1},
         CheckCase{"ProgramVersionMissing", {"--omit-header", "X-Current-App-Version-Is"}, true,

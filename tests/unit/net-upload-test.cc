@@ -109,7 +109,7 @@ TEST(UploadFailure, NoServerIsATransportFailure) {
       client, "http://127.0.0.1:" + std::to_string(port) + "/dataentry/upload-survey.php", path);
   EXPECT_FALSE(result.accepted);
   EXPECT_LT(result.http_status, 100);
-  EXPECT_EQ("Failed to upload file: Unknown (error header missing)", result.failure_text);
+  EXPECT_EQ("Failed to upload file: cannot connect to the server", result.failure_text);
 }
 
 TEST(UploadFailure, UnreadableFileIsReportedAndNothingSent) {

@@ -18,14 +18,14 @@ UploadResult accepted_result() {
   UploadResult result;
   result.accepted = true;
   result.http_status = 201;
-  result.success_header = "1";
+  result.headers = {{"Server", "stand-in"}, {"x-survey-upload-successful", "1"}};
   return result;
 }
 
 UploadResult refused_result() {
   UploadResult result;
   result.http_status = 500;
-  result.error_header = "=cmd|' /C calc'!A0";
+  result.headers = {{"X-Survey-Upload-Error", "=cmd|' /C calc'!A0"}};
   result.failure_title = UPLOAD_FAILED_TITLE;
   result.failure_text = "Failed to upload file: =cmd|' /C calc'!A0";
   return result;
