@@ -158,4 +158,19 @@ TEST(ReceiptOfUpload, CarriesTheServersHeaders) {
   EXPECT_EQ(bad.message, "Failed to upload file: Not a member");
 }
 
+// An upload that got no answer is logged as failed, with the reason.
+TEST(ReceiptOfUpload, WithoutAnAnswerNamesWhatWentWrong) {
+  const std::string dir = make_test_dir("unreachable");
+  write_test_file(dir + "/a.MAROLA-Survey", "<survey/>");
+  HttpClient client(false);
+  const std::string url = "http://127.0.0.1:1/dataentry/upload-survey.php";
+  const UploadReceipt receipt = make_upload_receipt(
+      "t", dir + "/a.MAROLA-Survey", url, send_survey_file(client, url, dir + "/a.MAROLA-Survey"));
+  EXPECT_FALSE(receipt.uploaded);
+  EXPECT_LT(receipt.http_status, 100);
+  EXPECT_EQ(receipt.success_header, "");
+  EXPECT_EQ(receipt.message.rfind("Failed to upload file: ", 0), 0u) << receipt.message;
+  EXPECT_GT(receipt.message.size(), std::string("Failed to upload file: ").size());
+}
+
 }  // namespace
