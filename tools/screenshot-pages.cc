@@ -1,6 +1,7 @@
 // Opens the program's window on the data set of the working directory, fills
 // in a sample survey the way a volunteer would, and writes a picture of every
-// notebook page into the folder given on the command line.  Run it through
+// notebook page into the folder given on the command line, and one of the
+// quick-entry field in use.  Run it through
 // tools/screenshots, which gives it a private X server and an empty home.
 
 #include <glibmm/fileutils.h>
@@ -20,6 +21,7 @@
 #include "app/my-app.h"
 #include "app/status.h"
 #include "data/abundance-choices.h"
+#include "species/listed-panel.h"
 #include "species/species-tree-columns.h"
 #include "survey/recovery.h"
 #include "survey/save-mode.h"
@@ -228,8 +230,34 @@ class PageCamera {
     if (++page < notebook.get_n_pages()) {
       show_page();
     } else {
-      Glib::signal_timeout().connect_once([this] { take_dialogs(); }, 0);
+      Glib::signal_timeout().connect_once([this] { show_quick_entry(); }, 0);
     }
+  }
+  // The listed page's quick-entry field in use: a few letters and a key
+  // typed, the second match chosen in the list with Down.
+  void show_quick_entry() {
+    auto &survey_window = static_cast<SurveyWindow &>(window);
+    survey_window.go_to_page(survey_window.listed_page->page_number);
+    Gtk::Entry *entry = survey_window.listed_page->quick_entry.entry;
+    entry->grab_focus();
+    entry->set_text("rock 2");
+    entry->set_position(-1);
+    for (int i = 0; i < 2; ++i) {
+      GdkEvent *event = gdk_event_new(GDK_KEY_PRESS);
+      event->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
+      event->key.keyval = GDK_KEY_Down;
+      gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(
+                                      gdk_display_get_default())));
+      gtk_widget_event(GTK_WIDGET(entry->gobj()), event);
+      gdk_event_free(event);
+    }
+    Glib::signal_timeout().connect_once(
+        [this, entry] {
+          save_picture(window, Glib::build_filename(folder, "quick-entry.png"));
+          entry->set_text("");
+          take_dialogs();
+        },
+        SETTLE_MS);
   }
   // The help dialogs, each taken from inside its own modal loop.
   void take_dialogs() {

@@ -43,6 +43,8 @@ void ListedPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, SurveyWi
   tree->set_model(window->listed_store);
   species_tree.prepare(window, tree);
   species_tree.connect_popup(window, "species", true);
+  enable_species_type_ahead(tree, window);
+  quick_entry.attach(this, window, false);
 
   listed_expand_all_button = lookup_widget<Gtk::Button>(builder, "listed_expand_all_button");
   listed_collapse_all_button = lookup_widget<Gtk::Button>(builder, "listed_collapse_all_button");

@@ -2,6 +2,7 @@
 
 #include <glibmm/ustring.h>
 
+#include "species/quick-entry-view.h"
 #include "species/species-tree-view.h"
 #include "ui/survey-page.h"
 
@@ -33,6 +34,7 @@ class ListedPanel : public SurveyPage {
   Gtk::Button *listed_collapse_all_button = nullptr;
   // "species_tree" with its selection and its two lasting columns.
   SpeciesTreeView species_tree;
+  QuickEntryView quick_entry;
 
  private:
   void on_name_display_toggled(Gtk::RadioButton *button);

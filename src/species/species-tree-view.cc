@@ -5,6 +5,7 @@
 #include "ui/survey-window.h"
 
 void SpeciesTreeView::prepare(SurveyWindow *window, Gtk::TreeView *view) {
+  owner = window;
   tree = view;
   selection = tree->get_selection();
   id_column.set_title("ID");
@@ -32,12 +33,38 @@ void SpeciesTreeView::filter_by(const Glib::RefPtr<Gtk::TreeStore> &source,
 }
 
 Glib::RefPtr<Gtk::TreeModelFilter> SpeciesTreeView::refilter() {
+  // A user moving through the tree by keyboard keeps the row the cursor was
+  // on (after the abundance popup, say); a new model would drop it.
+  const int cursor_species = tree->is_focus() ? species_at_cursor() : -1;
   // Of plain toolkit type, for the same reason as the stores.
   auto filter = Glib::wrap(
       GTK_TREE_MODEL_FILTER(gtk_tree_model_filter_new(GTK_TREE_MODEL(store->gobj()), nullptr)));
   gtk_tree_model_filter_set_visible_func(filter->gobj(), rule, rule_data, nullptr);
   tree->set_model(filter);
+  if (cursor_species >= 0) put_cursor_on_species(cursor_species);
   return filter;
+}
+
+int SpeciesTreeView::species_at_cursor() const {
+  Gtk::TreeModel::Path path;
+  Gtk::TreeViewColumn *column = nullptr;
+  tree->get_cursor(path, column);
+  if (path.empty() || !tree->get_model()) return -1;
+  const Gtk::TreeModel::iterator row = tree->get_model()->get_iter(path);
+  return row ? (*row)[owner->species_columns.species_id] : -1;
+}
+
+void SpeciesTreeView::put_cursor_on_species(int species_id) {
+  const Glib::RefPtr<Gtk::TreeModel> model = tree->get_model();
+  Gtk::TreeModel::Path found;
+  model->foreach_iter([&](const Gtk::TreeModel::iterator &it) {
+    if ((*it)[owner->species_columns.species_id] != species_id) return false;
+    found = model->get_path(it);
+    return true;
+  });
+  if (found.empty()) return;
+  tree->expand_to_path(found);
+  tree->set_cursor(found);
 }
 
 void SpeciesTreeView::detach() { tree->unset_model(); }

@@ -37,6 +37,11 @@ struct SpeciesTreeView {
   // to date when the tree is resized.
   void fit_names();
 
+  // The species the cursor is on (-1 on a family row or none), and back.
+  int species_at_cursor() const;
+  void put_cursor_on_species(int species_id);
+
+  SurveyWindow *owner = nullptr;
   Glib::RefPtr<Gtk::TreeStore> store;
   // A toolkit callback, not a C++ slot: it runs for every row of a re-filter.
   GtkTreeModelFilterVisibleFunc rule = nullptr;

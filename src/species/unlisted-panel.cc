@@ -93,6 +93,9 @@ void UnlistedPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, Survey
   found_species_tree.filter_by(window->unlisted_store, &found_visible, this);
   found_filter = found_species_tree.refilter();
   found_species_tree.connect_popup(window, "found_species", false);
+  enable_species_type_ahead(selected, window);
+  enable_species_type_ahead(found, window);
+  quick_entry.attach(this, window, true);
 
   found_species_heading->hide();
   no_found_species_heading->hide();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "species/quick-entry-view.h"
 #include "species/species-search.h"
 #include "species/species-tree-view.h"
 #include "ui/survey-page.h"
@@ -39,6 +40,8 @@ class UnlistedPanel : public SurveyPage {
   Glib::RefPtr<Gtk::TreeModelFilter> selected_filter;
   SpeciesTreeView found_species_tree;
   Glib::RefPtr<Gtk::TreeModelFilter> found_filter;
+
+  QuickEntryView quick_entry;
 
   int selected_count = 0;
   // search_terms, search_mode, found_count and match_cache of the last search.

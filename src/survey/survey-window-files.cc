@@ -95,6 +95,12 @@ void SurveyWindow::start_new_survey() {
   fresh->go_to_page(member_known ? fresh->location_page->page_number
                                  : fresh->member_page->page_number);
   fresh->show();
+  // The first field of the page shown, not the page tabs, takes the keys.
+  if (member_known) {
+    fresh->location_page->subregion_box->grab_focus();
+  } else {
+    fresh->member_page->member_id_entry->grab_focus();
+  }
   hide();
 }
 

@@ -439,7 +439,9 @@ TEST_F(SpeciesPages, FamilyRowsFoldOnLeftClickOnly) {
   EXPECT_TRUE(key(tree, GDK_KEY_Return));
   EXPECT_FALSE(tree->row_expanded(family_path));
   EXPECT_EQ(open_popup(), nullptr);
-  EXPECT_FALSE(key(tree, GDK_KEY_a));
+  // A letter opens no popup: it goes to the tree's type-ahead search.
+  EXPECT_TRUE(key(tree, GDK_KEY_a));
+  EXPECT_EQ(open_popup(), nullptr);
 }
 
 TEST_F(SpeciesPages, KeysOpenThePopupOnASpecies) {
