@@ -15,13 +15,6 @@ int select_by_id(const IdLabelPairs &items, int id, int none_id) {
   return none_id;
 }
 
-int select_by_label(const IdLabelPairs &items, const Glib::ustring &text, int none_id) {
-  for (const auto &[item_id, label] : items) {
-    if (label == text) return item_id;
-  }
-  return none_id;
-}
-
 int loaded_dive_start(const DataTables &tables, int value) {
   for (int offered : tables.data_defs->group("divestart").values) {
     if (offered == value) return value;
@@ -32,7 +25,7 @@ int loaded_dive_start(const DataTables &tables, int value) {
 }  // namespace
 
 SurveyNameParts name_parts_from_elements(const std::vector<SurveyElement> &elements,
-                                         const DataTables &tables, int current_year) {
+                                         const DataTables &tables, int) {
   SurveyNameParts parts;
   for (const SurveyElement &e : elements) {
     switch (e.field) {
@@ -44,7 +37,7 @@ SurveyNameParts name_parts_from_elements(const std::vector<SurveyElement> &eleme
         parts.subregion_code = e.text.raw();
         break;
       case SurveyField::year:
-        parts.year = e.text == "0000" ? 0 : select_by_label(year_choices(current_year), e.text, 0);
+        parts.year = loaded_year(e.text);
         break;
       case SurveyField::month:
         parts.month = select_by_id(month_choices(), e.number, 0);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "app/debug.h"
 #include "app/my-app.h"
@@ -124,6 +125,7 @@ std::string describe_survey_file(MyApp &app, const std::string &path, int *membe
 
 std::vector<std::string> list_ready_to_upload(MyApp &app) {
   const std::string folder = app.survey_dir(MyApp::READY_TO_UPLOAD);
+  remove_stale_save_files(folder, std::time(nullptr));
   std::vector<std::string> paths;
   try {
     auto entries = Gio::File::create_for_path(folder)->enumerate_children("standard::name");

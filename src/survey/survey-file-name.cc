@@ -10,6 +10,11 @@
 
 namespace {
 
+// The longest file name most file systems take, in bytes.
+constexpr size_t NAME_BYTES = 255;
+// Room kept for a collision counter: "-" and up to six digits.
+constexpr size_t COUNTER_ROOM = 7;
+
 bool is_unsafe_in_name(unsigned char c) {
   return c < 32 || c == 127 || std::strchr("/\\:*?\"<>|", c) != nullptr;
 }
@@ -23,6 +28,34 @@ std::string digits(const char *format, int value) {
 std::string dive_start_text(int dive_start) {
   if (dive_start == 24 || dive_start == -1) return "0000";
   return digits("%04d", dive_start * 100);
+}
+
+// A text cut to at most `size` bytes, never inside a character.
+std::string cut_to(const std::string &text, size_t size) {
+  if (text.size() <= size) return text;
+  while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) size--;
+  return text.substr(0, size);
+}
+
+// Shortens the member id and zone code, the parts the user typed, so that
+// the whole name with its separators, a counter and the extension fits the
+// file system's limit; each keeps at least half the room when it needs it.
+// True when either was cut.
+bool fit_user_parts(std::string &member, std::string &zone, size_t fixed_size) {
+  const size_t reserved = fixed_size + COUNTER_ROOM + std::strlen(SURVEY_FILE_EXTENSION) +
+                          (member.empty() ? 0 : 1) + (zone.empty() ? 0 : 1);
+  const size_t room = reserved < NAME_BYTES ? NAME_BYTES - reserved : 0;
+  if (member.size() + zone.size() <= room) return false;
+  const size_t half = room / 2;
+  if (member.size() <= half) {
+    zone = cut_to(zone, room - member.size());
+  } else if (zone.size() <= half) {
+    member = cut_to(member, room - zone.size());
+  } else {
+    member = cut_to(member, half);
+    zone = cut_to(zone, room - member.size());
+  }
+  return true;
 }
 
 // lstat, not stat: a dangling link still occupies the name.
@@ -41,15 +74,19 @@ std::string safe_file_name_text(const std::string &text) {
   return safe;
 }
 
-std::string survey_file_base_name(const SurveyNameParts &parts) {
+std::string survey_file_base_name(const SurveyNameParts &parts, bool *shortened) {
+  std::string member = safe_file_name_text(trim_blanks(parts.member_id).raw());
+  std::string zone = safe_file_name_text(trim_blanks(parts.zonecode).raw());
+  std::string fixed = safe_file_name_text(parts.subregion_code) + "-";
+  fixed += digits("%04d", parts.year) + digits("%02d", parts.month) + digits("%02d", parts.mday);
+  fixed += "-" + dive_start_text(parts.dive_start);
+  const bool cut = fit_user_parts(member, zone, fixed.size());
+  if (shortened) *shortened = cut;
+
   std::string name;
-  const std::string member = trim_blanks(parts.member_id).raw();
-  if (!member.empty()) name = safe_file_name_text(member) + "-";
-  name += safe_file_name_text(parts.subregion_code) + "-";
-  name += digits("%04d", parts.year) + digits("%02d", parts.month) + digits("%02d", parts.mday);
-  name += "-" + dive_start_text(parts.dive_start);
-  const std::string zone = trim_blanks(parts.zonecode).raw();
-  if (!zone.empty()) name += "-" + safe_file_name_text(zone);
+  if (!member.empty()) name = member + "-";
+  name += fixed;
+  if (!zone.empty()) name += "-" + zone;
   if (name[0] == '.') name[0] = '_';
   return name;
 }

@@ -25,8 +25,11 @@ std::string safe_file_name_text(const std::string &text);
 // The name without folder, counter and extension:
 // [member id "-"] subregion "-" yyyymmdd "-" hhmm ["-" zone code].
 // Member id, subregion and zone code go through safe_file_name_text, and a
-// leading '.' becomes '_' so that the file is never hidden.
-std::string survey_file_base_name(const SurveyNameParts &parts);
+// leading '.' becomes '_' so that the file is never hidden. Member id and
+// zone code are shortened (never inside a character) so that the name with
+// a counter of up to six digits and the extension stays within 255 bytes;
+// `shortened`, when given, tells whether they were.
+std::string survey_file_base_name(const SurveyNameParts &parts, bool *shortened = nullptr);
 
 // The first of folder/base.MAROLA-Survey, folder/base-1.MAROLA-Survey, …
 // that is `current_path` itself or does not exist yet. Prints one line per

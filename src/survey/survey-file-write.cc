@@ -1,5 +1,6 @@
 #include "survey/survey-file-write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,11 @@ const char *const FILE_CHANGED_MESSAGE =
 
 namespace {
 
+const char *const TEMP_NAME_START = ".MAROLA-Survey.saving-";
+
+// Longer ago than any save takes: such a file is no save still running.
+constexpr long STALE_SAVE_SECONDS = 10 * 60;
+
 [[noreturn]] void fail(const std::string &what, const std::string &path, int error_number) {
   throw Glib::ustring(what + " " + path + ": " + std::strerror(error_number));
 }
@@ -25,11 +31,6 @@ std::string folder_of(const std::string &path) {
   const std::string::size_type slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_of(const std::string &path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A new file gets what the user's umask allows; a replaced one keeps its mode.
@@ -58,8 +59,10 @@ void write_all(int fd, const std::string &text, const std::string &temp) {
 // The temporary file, synced and closed; removed again when anything fails.
 class TempFile {
  public:
+  // The name holds none of the survey's own: a survey name that just fits
+  // the file system's limit must still get a temporary file.
   explicit TempFile(const std::string &path)
-      : name(folder_of(path) + "/." + name_of(path) + ".saving-XXXXXX") {
+      : name(folder_of(path) + "/" + TEMP_NAME_START + "XXXXXX") {
     fd = g_mkstemp_full(&name[0], O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) fail("Could not create", name, errno);
   }
@@ -144,4 +147,34 @@ std::string replace_survey_file(const std::string &path, const std::string &text
 
 bool is_unfinished_save_name(const std::string &name) {
   return !name.empty() && name[0] == '.' && name.find(".saving-") != std::string::npos;
+}
+
+// "." NAME ".saving-" and the six letters or digits the temporary file's
+// name was made with; NAME is the survey's (older saves) or "MAROLA-Survey".
+bool is_temporary_save_name(const std::string &name) {
+  static const std::string middle = ".saving-";
+  constexpr size_t RANDOM = 6;
+  if (name.size() < 1 + 1 + middle.size() + RANDOM || name[0] != '.') return false;
+  const size_t random_start = name.size() - RANDOM;
+  if (name.compare(random_start - middle.size(), middle.size(), middle) != 0) return false;
+  for (size_t i = random_start; i < name.size(); i++) {
+    if (!g_ascii_isalnum(name[i])) return false;
+  }
+  return true;
+}
+
+void remove_stale_save_files(const std::string &folder, std::time_t now) {
+  DIR *dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent *entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!is_temporary_save_name(name)) continue;
+    const std::string path = folder + "/" + name;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (now - info.st_mtime < STALE_SAVE_SECONDS) continue;
+    if (unlink(path.c_str()) == 0)
+      std::printf("Removed %s, left behind by a save that was interrupted\n", path.c_str());
+  }
+  closedir(dir);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 
 // The entity tag of the file at `path`: its modification time, inode and
@@ -29,3 +30,12 @@ extern const char *const FILE_CHANGED_MESSAGE;
 // True for the name of a temporary file a save is writing (or one a killed
 // save left behind): such a file is never a survey to list or upload.
 bool is_unfinished_save_name(const std::string &name);
+
+// True for exactly the names of this program's temporary files: "." NAME
+// ".saving-" and six letters or digits.
+bool is_temporary_save_name(const std::string &name);
+
+// Removes the temporary files that interrupted saves (a kill, a power loss)
+// left in a survey folder: only regular files with such a name, only those
+// older than a save can take, each with a console line.
+void remove_stale_save_files(const std::string &folder, std::time_t now);

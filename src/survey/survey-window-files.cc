@@ -161,7 +161,8 @@ bool SurveyWindow::confirm_and_delete(const std::string &path) {
   const int answer = run_question(
       *this, "Really delete saved survey?",
       "Really delete this survey?\n\n" + Glib::Markup::escape_text(description),
-      Gtk::MESSAGE_INFO, {{"gtk-yes", Gtk::RESPONSE_ACCEPT}, {"gtk-cancel", Gtk::RESPONSE_CANCEL}});
+      Gtk::MESSAGE_INFO, {{"gtk-yes", Gtk::RESPONSE_ACCEPT}, {"gtk-cancel", Gtk::RESPONSE_CANCEL}},
+      Gtk::RESPONSE_CANCEL);
   if (answer != Gtk::RESPONSE_ACCEPT) return false;
   if (std::remove(path.c_str()) != 0) {
     show_os_error_titled("Deletion Failed", "Failed to delete survey file %s", shown_path.c_str());

@@ -3,6 +3,8 @@
 // reacts as it would to the user's own choices.
 #include <cstdio>
 
+#include <glibmm/markup.h>
+
 #include "app/debug.h"
 #include "app/report.h"
 #include "app/status.h"
@@ -12,19 +14,28 @@
 #include "species/unlisted-panel.h"
 #include "survey/survey-file-write.h"
 #include "survey/survey-reader.h"
+#include "survey/survey-writer.h"
 #include "ui/drop-down-box.h"
 #include "ui/member-panel.h"
+#include "ui/survey-info-rules.h"
 #include "ui/survey-panel1.h"
 #include "ui/survey-panel2.h"
 #include "ui/survey-window.h"
 
 namespace {
 
+// A year the drop-down does not offer (an old survey, one from a later
+// year) becomes an extra item of this window, so nothing of the file is lost.
 void select_year(DropDownBox *box, const Glib::ustring &text) {
-  if (text == "0000")
+  const int year = loaded_year(text);
+  if (year == 0) {
     box->select_id(box->none_id);
-  else
-    box->select_label(text);
+    return;
+  }
+  if (!box->select_id(year)) {
+    box->add_item(year, Glib::ustring::format(year));
+    box->select_id(year);
+  }
 }
 
 // The legacy single depth: the other depth is left with its empty choice.
@@ -34,6 +45,8 @@ void apply_legacy_depth(SurveyPanel2 &conditions, const SurveyElement &e) {
   cleared->select_label("");
   kept->select_id(e.number);
 }
+
+const char *const CANNOT_SAVE_TITLE = "Survey Cannot Be Saved As It Is";
 
 bool is_in_folder(const std::string &path, const std::string &folder) {
   const std::string prefix = folder + "/";
@@ -82,6 +95,14 @@ void SurveyWindow::apply_loaded_element(const SurveyElement &e) {
   }
 }
 
+// A mark the data set cannot record would make every save fail; the diver
+// hears which species it is while there is still time to mark it again.
+void SurveyWindow::say_why_survey_cannot_be_saved() {
+  const std::string text = unwritable_species_text(*app, gather_survey_values());
+  if (text.empty()) return;
+  show_error_titled(CANNOT_SAVE_TITLE, "%s", Glib::Markup::escape_text(text).c_str());
+}
+
 int SurveyWindow::load_survey(const std::string &path) {
   try {
     // Taken before reading: a change made after it makes the next save
@@ -92,7 +113,7 @@ int SurveyWindow::load_survey(const std::string &path) {
     for (const SurveyElement &element : elements) apply_loaded_element(element);
 
     std::string error_text;
-    build_survey_xml(error_text, false);
+    const int generated = build_survey_xml(error_text, false);
     survey.saved_text_no_member = survey.document_text;
     survey.saved_text = survey.document_text;
     refresh_all_abundances();
@@ -102,6 +123,7 @@ int SurveyWindow::load_survey(const std::string &path) {
     if (is_in_folder(path, app->survey_dir(MyApp::UPLOADED))) set_read_only();
     survey.file_path = path;
     survey.file_etag = etag;
+    if (generated != STATUS_OK) say_why_survey_cannot_be_saved();
     return STATUS_OK;
   } catch (...) {
     return report_survey_load_failure(path);

@@ -23,9 +23,9 @@ const char *const NOT_SAVED_TITLE = "ERROR: Survey NOT Saved!!!";
 
 enum SavedAnswer { START_NEW = 1, QUIT_PROGRAM = 2, OPEN_SAVED = 3 };
 
-std::string name_of(const std::string &path) {
+std::string folder_of(const std::string &path) {
   const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 Glib::ustring unsaved_question(const Glib::ustring &reason) {
@@ -52,12 +52,14 @@ void remove_old_copy(const std::string &path, const std::string &etag) {
 }  // namespace
 
 // A survey started with the member carried over counts as unchanged without
-// member data, so either baseline can say that nothing changed.
+// member data, so either baseline can say that nothing changed. A survey
+// whose document cannot be made could not be saved as it is: closing it
+// must ask rather than drop what the diver entered.
 bool SurveyWindow::survey_has_changes() {
   std::string error_text;
-  build_survey_xml(error_text, true);
+  if (build_survey_xml(error_text, true) != STATUS_OK) return true;
   if (survey.document_text == survey.saved_text_no_member) return false;
-  build_survey_xml(error_text, false);
+  if (build_survey_xml(error_text, false) != STATUS_OK) return true;
   return survey.document_text != survey.saved_text;
 }
 
@@ -77,6 +79,42 @@ bool SurveyWindow::check_file_save_okay(const Glib::ustring &reason) {
   return answer == Gtk::RESPONSE_NO;
 }
 
+SurveyNameParts SurveyWindow::survey_name_parts() const {
+  const SurveyPanel1 &place = *location_page;
+  SurveyNameParts parts;
+  parts.member_id = member_page->member_id_entry->get_text();
+  parts.subregion_code = survey.subregion_code.raw();
+  parts.year = place.year_box->active_id();
+  parts.month = place.month_box->active_id();
+  parts.mday = place.mday_box->active_id();
+  parts.dive_start = place.dive_start_box->active_id();
+  parts.zonecode = place.zonecode_entry->get_text();
+  return parts;
+}
+
+// Only a written file changes where the window's survey lives: after a
+// failed write the window still names the file it had, with its tag.
+void SurveyWindow::record_saved_file(const std::string &path, const std::string &etag) {
+  survey.file_path = path;
+  survey.file_etag = etag;
+  survey.saved_text = survey.document_text;
+}
+
+// A survey written into another state folder has moved: the copy it left
+// is the one this window loaded or last wrote (path and tag), never a file
+// found by its name, which may be another survey. Files outside the state
+// folders (opened from elsewhere) are the user's own and stay.
+void SurveyWindow::remove_moved_copy(const std::string &old_path, const std::string &old_etag,
+                                     const std::string &new_path) {
+  if (old_path.empty() || old_path == new_path || folder_of(old_path) == folder_of(new_path))
+    return;
+  const std::string old_folder = folder_of(old_path);
+  if (old_folder != app->survey_dir(MyApp::IN_PROGRESS) &&
+      old_folder != app->survey_dir(MyApp::READY_TO_UPLOAD))
+    return;
+  remove_old_copy(old_path, old_etag);
+}
+
 int SurveyWindow::save_survey(MyApp::WhichDir folder, SaveMode mode) {
   if (survey.subregion_code.empty())
     return show_error_titled(NOT_SAVED_TITLE,
@@ -84,36 +122,26 @@ int SurveyWindow::save_survey(MyApp::WhichDir folder, SaveMode mode) {
   if (survey.is_uploaded)
     return show_error_titled(NOT_SAVED_TITLE,
                              "This survey was already uploaded and cannot be changed offline.");
+  std::string target = survey.file_path;
   try {
     std::string error_text;
     if (build_survey_xml(error_text, false) != STATUS_OK) throw error_text;
-    const std::string old_name = survey.file_path.empty() ? "" : name_of(survey.file_path);
-
-    const SurveyPanel1 &place = *location_page;
-    SurveyNameParts parts;
-    parts.member_id = member_page->member_id_entry->get_text();
-    parts.subregion_code = survey.subregion_code.raw();
-    parts.year = place.year_box->active_id();
-    parts.month = place.month_box->active_id();
-    parts.mday = place.mday_box->active_id();
-    parts.dive_start = place.dive_start_box->active_id();
-    parts.zonecode = place.zonecode_entry->get_text();
-    const std::string target = find_free_survey_path(
-        app->survey_dir(folder), survey_file_base_name(parts), survey.file_path);
-
-    std::string moved_from;
-    if (target != survey.file_path && name_of(target) == old_name) moved_from = survey.file_path;
-    survey.file_path = target;
+    bool shortened = false;
+    const std::string base = survey_file_base_name(survey_name_parts(), &shortened);
+    if (shortened)
+      std::printf("Member id and zone code shortened in the file name %s so that it fits\n",
+                  base.c_str());
+    target = find_free_survey_path(app->survey_dir(folder), base, survey.file_path);
+    const std::string old_path = survey.file_path;
     const std::string old_etag = survey.file_etag;
-    survey.file_etag = replace_survey_file(survey.file_path, survey.document_text, old_etag);
-    survey.saved_text = survey.document_text;
+    record_saved_file(target, replace_survey_file(target, survey.document_text, old_etag));
     forget_recovery_copy();
-    if (!moved_from.empty()) remove_old_copy(moved_from, old_etag);
+    remove_moved_copy(old_path, old_etag, target);
     start_page->refresh_survey_list();
   } catch (...) {
     const std::string why = capture_error_text("Unknown error (sorry!)", "Unknown exception (sorry!)");
     return show_error_titled(NOT_SAVED_TITLE, "FAILED to save survey to %s!\n%s",
-                             Glib::Markup::escape_text(survey.file_path).c_str(),
+                             Glib::Markup::escape_text(target).c_str(),
                              Glib::Markup::escape_text(why).c_str());
   }
   if (mode != SAVE_SILENT) show_saved_dialog(mode);

@@ -10,6 +10,7 @@
 #include "app/version.h"
 #include "data/abundance-choices.h"
 #include "data/data-tables.h"
+#include "data/region-fish-info.h"
 #include "data/region-info.h"
 #include "survey/survey-document.h"
 #include "survey/trim-blanks.h"
@@ -108,13 +109,19 @@ class ResponseIds {
   const std::vector<AbundanceChoice> &shared_choices;
 };
 
+// The code written for a mark: a survey type without abundance records
+// every species as seen.
+int written_code(const DataTables &tables, const SurveyValues &v, int marked_code) {
+  const bool has_abundance = tables.region_info->subtype(v.survey_subtype).has_abundance;
+  return marked_code > 1 && !has_abundance ? 1 : marked_code;
+}
+
 void add_species(xmlpp::Element *survey, const DataTables &tables, const SurveyValues &v) {
   xmlpp::Element *ids = survey->add_child("ids");
-  const bool has_abundance = tables.region_info->subtype(v.survey_subtype).has_abundance;
   const ResponseIds responses(tables, v);
   for (const auto &[species_id, marked_code] : v.species_abundance) {
     if (marked_code == 0) continue;
-    const int code = marked_code > 1 && !has_abundance ? 1 : marked_code;
+    const int code = written_code(tables, v, marked_code);
     xmlpp::Element *species = ids->add_child("species");
     species->set_attribute("id", format_int("%04d", species_id));
     species->set_attribute("abun", format_int("%d", code));
@@ -125,6 +132,16 @@ void add_species(xmlpp::Element *survey, const DataTables &tables, const SurveyV
           format_int("%d", response_id) + "?!";
     species->set_attribute("resp", format_int("%d", response_id));
   }
+}
+
+Glib::ustring species_name(const DataTables &tables, const SurveyValues &v, int species_id) {
+  const SpeciesEntry &entry =
+      tables.region_info
+          ->fish_info(tables.region_info->region_code(Glib::ustring(v.subregion_code)))
+          .species_by_id(species_id);
+  if (!entry.common_name.empty()) return entry.common_name;
+  if (!entry.scientific_name.empty()) return entry.scientific_name;
+  return format_int("species %d", species_id);
 }
 
 std::string generate(const DataTables &tables, const SurveyValues &values, bool without_member) {
@@ -151,4 +168,36 @@ int build_survey_xml(const DataTables &tables, const SurveyValues &values, bool 
                                     "Unknown xml-generation exception (sorry!)");
     return STATUS_ERROR;
   }
+}
+
+std::vector<int> unwritable_species(const DataTables &tables, const SurveyValues &values) {
+  std::vector<int> found;
+  const ResponseIds responses(tables, values);
+  for (const auto &[species_id, marked_code] : values.species_abundance) {
+    if (marked_code == 0) continue;
+    int response_id = 0;
+    if (responses.find(species_id, written_code(tables, values, marked_code), response_id) &&
+        response_id <= 0)
+      found.push_back(species_id);
+  }
+  return found;
+}
+
+std::string unwritable_species_text(const DataTables &tables, const SurveyValues &values) {
+  const std::vector<int> ids = unwritable_species(tables, values);
+  if (ids.empty()) return std::string();
+  Glib::ustring names;
+  for (size_t i = 0; i < ids.size(); i++) {
+    if (i > 0) names += i + 1 == ids.size() ? " and " : ", ";
+    names += species_name(tables, values, ids[i]);
+  }
+  const Glib::ustring type = tables.region_info->subtype(values.survey_subtype).name;
+  const bool one = ids.size() == 1;
+  return (Glib::ustring("This survey cannot be saved as it is: ") +
+          (one ? "the abundance marked for " : "the abundances marked for ") + names +
+          (one ? " is not one that the survey type \"" : " are not ones that the survey type \"") +
+          type + "\" can record with the data files now in use.\n\nChoose the abundance of " +
+          (one ? "this species" : "these species") +
+          " again on the species pages (or clear it), then save the survey.")
+      .raw();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "survey/survey-values.h"
 
@@ -21,3 +22,13 @@ struct DataTables;
 // survey can still be saved and read back with every mark kept.
 int build_survey_xml(const DataTables &tables, const SurveyValues &values, bool without_member,
                      std::string &document_text, std::string &error_text);
+
+// The marked species whose code the data set gives no usable response for
+// (the code falls in a gap of the type's choices, or its response id is not
+// above 0): while one is marked, build_survey_xml fails. Ids in ascending
+// order.
+std::vector<int> unwritable_species(const DataTables &tables, const SurveyValues &values);
+
+// What a diver is told about such species after opening the survey: their
+// names and what to do so the survey can be saved. Empty when there are none.
+std::string unwritable_species_text(const DataTables &tables, const SurveyValues &values);

@@ -1,5 +1,6 @@
 #include "ui/start-panel.h"
 
+#include <ctime>
 #include <functional>
 #include <map>
 #include <vector>
@@ -19,6 +20,7 @@ namespace {
 // The entries of one state folder, whatever their names or kinds, except
 // what an unfinished save is still writing.
 std::vector<std::string> folder_entries(const std::string &folder) {
+  remove_stale_save_files(folder, std::time(nullptr));
   std::vector<std::string> paths;
   try {
     auto children = Gio::File::create_for_path(folder)->enumerate_children("standard::name");

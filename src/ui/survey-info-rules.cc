@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include <glibmm/markup.h>
@@ -48,6 +49,11 @@ int current_local_year() {
   struct tm local;
   localtime_r(&now, &local);
   return local.tm_year + 1900;
+}
+
+int loaded_year(const Glib::ustring &text) {
+  const int year = std::atoi(text.c_str());
+  return year > 0 ? year : 0;
 }
 
 Glib::ustring survey_title(int year, int month, int mday, const Glib::ustring &dive_start_label,

@@ -19,6 +19,10 @@ IdLabelPairs day_choices();
 // The current year first, then the three before it.
 IdLabelPairs year_choices(int current_year);
 int current_local_year();
+// The year a saved survey holds: the leading number of its text, or 0 (no
+// year) for "0000", a text without digits or a number below 1. A loaded year
+// is kept even when the year drop-down does not offer it.
+int loaded_year(const Glib::ustring &text);
 
 // Date, dive start and zone name in front of the base title; empty parts
 // (a date of all zeros, no dive start, no zone name) are left out.

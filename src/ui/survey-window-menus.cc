@@ -4,6 +4,7 @@
 #include "app/report.h"
 #include "app/version.h"
 #include "net/upload.h"
+#include "species/confirm-panel.h"
 #include "ui/survey-window.h"
 
 namespace {
@@ -221,7 +222,14 @@ void SurveyWindow::on_save_for_later(const Glib::ustring &) {
   save_survey(MyApp::IN_PROGRESS, SAVE_INTERACTIVE);
 }
 
+// The survey is checked as it is now: the ready button's state is from the
+// last visit to the confirmation page, and the menu item is always there.
 void SurveyWindow::on_save_for_upload(const Glib::ustring &) {
+  confirm_page->validate_survey();
+  if (!survey.is_valid) {
+    go_to_page(confirm_page->page_number);
+    return;
+  }
   save_survey(MyApp::READY_TO_UPLOAD, SAVE_INTERACTIVE);
 }
 

@@ -71,7 +71,14 @@ SurveyWindow::SurveyWindow(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Buil
   unlisted_store = create_species_store(species_columns);
 }
 
-SurveyWindow::~SurveyWindow() = default;
+// Taking the window apart removes the notebook's pages one by one. For a
+// screen reader, the toolkit then reports each removed page's accessible as
+// gone and is asked for its name, which it looks up by the page's tab in a
+// notebook that no longer holds the page (a Gtk-CRITICAL each). Without
+// tabs shown, no tab is looked up.
+SurveyWindow::~SurveyWindow() {
+  if (notebook) notebook->set_show_tabs(false);
+}
 
 void SurveyWindow::setup_window(const Glib::RefPtr<Gtk::Builder> &builder, MyApp *application) {
   app = application;

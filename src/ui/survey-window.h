@@ -10,6 +10,7 @@
 #include "app/my-app.h"
 #include "species/species-tree-columns.h"
 #include "survey/save-mode.h"
+#include "survey/survey-file-name.h"
 #include "survey/survey-values.h"
 #include "ui/survey-state.h"
 
@@ -119,8 +120,13 @@ public:
   bool survey_has_changes();
   int load_survey(const std::string &path);
   void apply_loaded_element(const SurveyElement &element);
+  void say_why_survey_cannot_be_saved();
   bool check_file_save_okay(const Glib::ustring &reason);
   int save_survey(MyApp::WhichDir folder, SaveMode mode);
+  SurveyNameParts survey_name_parts() const;
+  void record_saved_file(const std::string &path, const std::string &etag);
+  void remove_moved_copy(const std::string &old_path, const std::string &old_etag,
+                         const std::string &new_path);
   void show_saved_dialog(SaveMode mode);
   int open_survey_dialog();
   int open_survey_in_new_window(const std::string &path);

@@ -2,6 +2,7 @@
 // reopened, changed, marked ready and back, deleted; bad files refused;
 // windows replaced by new ones.  Every dialog is answered by its buttons.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "ui/member-panel.h"
 #include "ui/start-panel.h"
 #include "ui/survey-panel1.h"
+#include "ui/survey-info-rules.h"
 #include "ui/survey-panel2.h"
 
 namespace {
@@ -107,26 +109,35 @@ protected:
     return found;
   }
 
-  // A survey as a volunteer fills it in: member 123, California, Fish,
-  // 4 July of this year, dive start 9, zone 42010001, one species.
+  // A complete survey as a volunteer fills it in: member 123, California,
+  // Fish, 4 July of last year, dive start 9, zone 42010001, the conditions,
+  // one species.
   static void fill_in(SurveyWindow &w, int dive_start = 9) {
     w.member_page->member_id_entry->set_text("123");
     w.member_page->last_name_entry->set_text("Diver");
     choose(w.location_page->subregion_box, "California");
     w.location_page->survey_subtype_box->select_id(3);
-    w.location_page->year_box->set_active(0);
+    w.location_page->year_box->set_active(1);
     w.location_page->month_box->select_id(7);
     w.location_page->mday_box->select_id(4);
     w.location_page->dive_start_box->select_id(dive_start);
     w.location_page->zonecode_entry->set_text("42010001");
-    w.conditions_page->surface_temp_entry->set_text("15");
+    SurveyPanel2 &conditions = *w.conditions_page;
+    choose(conditions.temp_units_box, "Celsius");
+    conditions.surface_temp_entry->set_text("15");
+    conditions.bottom_time_entry->set_text("45");
+    conditions.visibility_box->set_active(1);
+    conditions.avg_depth_box->set_active(1);
+    conditions.max_depth_box->set_active(2);
+    conditions.current_box->set_active(1);
+    conditions.habitat_box->set_active(0);
     w.abundance_target_species = 1;
     w.abun_menu(2);
     flush_events();
   }
 
-  static std::string this_year_name(SurveyWindow &w, const char *dive_start = "0900") {
-    return "123-CAL-" + w.location_page->year_box->items[0].label.raw() + "0704-" + dive_start +
+  static std::string fill_in_name(SurveyWindow &w, const char *dive_start = "0900") {
+    return "123-CAL-" + w.location_page->year_box->items[1].label.raw() + "0704-" + dive_start +
            "-42010001.MAROLA-Survey";
   }
 
@@ -233,7 +244,7 @@ TEST_F(SurveyLifecycle, SaveListReopenChangeMarkUnmarkDelete) {
               (std::vector<std::string>{"_OK", "Open Saved Survey", "Start New Survey",
                                         "Quit Program"}));
   }
-  const std::string name = this_year_name(*window);
+  const std::string name = fill_in_name(*window);
   const std::string saved = folder(MyApp::IN_PROGRESS) + "/" + name;
   EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)), std::vector<std::string>{name});
   EXPECT_EQ(window->survey.file_path, saved);
@@ -360,7 +371,7 @@ TEST_F(SurveyLifecycle, SavingFromReadyWithTheQuestionMovesBackToInProgress) {
   window->close_survey();
   flush_events();
   EXPECT_TRUE(names_in(folder(MyApp::READY_TO_UPLOAD)).empty());
-  EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)), std::vector<std::string>{this_year_name(*window)});
+  EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)), std::vector<std::string>{fill_in_name(*window)});
 }
 
 TEST_F(SurveyLifecycle, NamesThatAreTakenGetACounter) {
@@ -388,7 +399,7 @@ TEST_F(SurveyLifecycle, NamesThatAreTakenGetACounter) {
     click(other->save_button);
   }
   const std::string text = out.text();
-  const std::string name = this_year_name(*window);
+  const std::string name = fill_in_name(*window);
   const std::string counted = name.substr(0, name.size() - 14) + "-1.MAROLA-Survey";
   EXPECT_TRUE(contains(text, "Tried filename " + folder(MyApp::IN_PROGRESS) + "/" + name +
                                  " but it exists"))
@@ -1024,6 +1035,354 @@ TEST_F(SurveyLifecycle, DeleteDialogAsksWhileTheChooserIsStillOpen) {
   EXPECT_TRUE(names_in(folder(MyApp::IN_PROGRESS)).empty());
   EXPECT_EQ(start_rows(*window)[0], "In Progress (none)");
   EXPECT_TRUE(window->get_visible());
+}
+
+}  // namespace
+
+// Survey safety: no typed value lost, no survey stored or sent twice.
+namespace {
+
+// The name saving gives the survey of survey_text for a member and year.
+std::string saved_name(const std::string &member, int year) {
+  return member + "-CAL-" + std::to_string(year) + "0704-0900-42010001.MAROLA-Survey";
+}
+
+std::string survey_of_year(const std::string &member, int year) {
+  std::string text = survey_text(member, "<ids><species id=\"0001\" abun=\"2\"/></ids>");
+  const std::string fixed = "<year>2018</year>";
+  text.replace(text.find(fixed), fixed.size(), "<year>" + std::to_string(year) + "</year>");
+  return text;
+}
+
+// Years the drop-down does not offer: long ago, and next year.
+class YearNotOffered : public SurveyLifecycle, public ::testing::WithParamInterface<int> {};
+
+TEST_P(YearNotOffered, IsKeptThroughOpenTitleAndSave) {
+  const int year = current_local_year() + GetParam();
+  const std::string name = saved_name("123", year);
+  const std::string path = folder(MyApp::IN_PROGRESS) + "/" + name;
+  write_file(path, survey_of_year("123", year));
+  window->start_page->refresh_survey_list();
+  {
+    DialogAnswerer dialogs;
+    choose_row(*window, start_rows(*window)[1].substr(2));
+    click(window->start_page->edit_view_button);
+    EXPECT_TRUE(dialogs.seen().empty());
+  }
+  SurveyWindow *opened = shown_window(window.get());
+  ASSERT_NE(opened, nullptr);
+  const DropDownBox &years = *opened->location_page->year_box;
+  EXPECT_EQ(years.active_id(), year);
+  EXPECT_EQ(years.active_label(), std::to_string(year));
+  EXPECT_EQ(years.items.size(), 5u) << "the offered years and the file's own";
+  EXPECT_TRUE(contains(opened->get_title(), std::to_string(year) + "-07-04")) << opened->get_title();
+  EXPECT_FALSE(opened->survey_has_changes());
+
+  opened->conditions_page->surface_temp_entry->set_text("14");
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    click(opened->save_button);
+    EXPECT_EQ(dialogs.last().title, "Survey Saved");
+  }
+  EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)), std::vector<std::string>{name});
+  EXPECT_TRUE(contains(read_file(path), "<year>" + std::to_string(year) + "</year>"));
+  EXPECT_TRUE(contains(read_file(path), "<surface_temp>14</surface_temp>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, YearNotOffered, ::testing::Values(-10, 1),
+                         [](const auto &info) {
+                           return info.param < 0 ? std::string("LongAgo") : std::string("NextYear");
+                         });
+
+// A failed save leaves the window on the file it had: marking ready then
+// replaces that file instead of adding a second ready copy.
+TEST_F(SurveyLifecycle, AFailedSaveKeepsTheWindowOnItsFile) {
+  fill_in(*window);
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    click(window->ready_button);
+  }
+  const std::string ready = folder(MyApp::READY_TO_UPLOAD) + "/" + fill_in_name(*window);
+  ASSERT_EQ(window->survey.file_path, ready);
+  const std::string etag = window->survey.file_etag;
+
+  // "In Progress" cannot hold files: a plain file has taken its name.
+  const std::string in_progress = folder(MyApp::IN_PROGRESS);
+  std::filesystem::remove_all(in_progress);
+  write_file(in_progress, "not a folder");
+  window->conditions_page->surface_temp_entry->set_text("19");
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    click(window->save_button);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.last().title, "ERROR: Survey NOT Saved!!!");
+    EXPECT_TRUE(contains(dialogs.last().text, "FAILED to save survey to " + in_progress + "/"))
+        << dialogs.last().text;
+  }
+  EXPECT_EQ(window->survey.file_path, ready);
+  EXPECT_EQ(window->survey.file_etag, etag);
+  EXPECT_TRUE(window->survey_has_changes());
+
+  std::filesystem::remove(in_progress);
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    click(window->ready_button);
+    EXPECT_EQ(dialogs.last().title, "Survey Saved");
+  }
+  EXPECT_EQ(names_in(folder(MyApp::READY_TO_UPLOAD)), std::vector<std::string>{fill_in_name(*window)});
+  EXPECT_TRUE(contains(read_file(ready), "<surface_temp>19</surface_temp>"));
+  EXPECT_TRUE(names_in(folder(MyApp::IN_PROGRESS)).empty());
+}
+
+// Taken back to "In Progress" beside another survey of the same name: the
+// ready copy goes (unless someone changed it), the other survey stays.
+TEST_F(SurveyLifecycle, TakingAReadySurveyBackRemovesItsOwnReadyCopyOnly) {
+  struct Case {
+    const char *name;
+    bool changed_meanwhile;
+  };
+  for (const Case &c : {Case{"unchanged", false}, Case{"changed by another program", true}}) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<SurveyWindow> w = make_window();
+    fill_in(*w);
+    {
+      DialogAnswerer dialogs;
+      dialogs.answer("OK");
+      click(w->ready_button);
+    }
+    const std::string name = fill_in_name(*w);
+    const std::string ready = folder(MyApp::READY_TO_UPLOAD) + "/" + name;
+    const std::string theirs = survey_text("999");
+    write_file(folder(MyApp::IN_PROGRESS) + "/" + name, theirs);
+    if (c.changed_meanwhile) write_file(ready, read_file(ready) + "\n");
+
+    w->conditions_page->bottom_temp_entry->set_text("11");
+    {
+      DialogAnswerer dialogs;
+      dialogs.answer("gtk-save").answer("OK");
+      w->close_survey();
+      flush_events();
+      EXPECT_EQ(dialogs.last().title, "Survey Saved");
+    }
+    const std::string counted = name.substr(0, name.size() - 14) + "-1.MAROLA-Survey";
+    EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)), (std::vector<std::string>{counted, name}));
+    EXPECT_EQ(read_file(folder(MyApp::IN_PROGRESS) + "/" + name), theirs);
+    EXPECT_EQ(names_in(folder(MyApp::READY_TO_UPLOAD)),
+              c.changed_meanwhile ? std::vector<std::string>{name} : std::vector<std::string>{});
+    std::filesystem::remove_all(folder(MyApp::TOP_LEVEL));
+  }
+}
+
+// Marking ready checks the survey as it is when asked, by button or menu.
+TEST_F(SurveyLifecycle, MarkingReadyChecksTheSurveyAsItIsNow) {
+  struct Case {
+    const char *name;
+    std::function<void(SurveyWindow &)> mark;
+  };
+  const Case cases[] = {
+      {"button", [](SurveyWindow &w) { click(w.ready_button); }},
+      {"menu",
+       [](SurveyWindow &w) {
+         w.actions.at("FileSaveForUpload")->activate();
+         flush_events();
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<SurveyWindow> w = make_window();
+    fill_in(*w);
+    w->go_to_page(w->confirm_page->page_number);
+    flush_events();
+    ASSERT_TRUE(w->ready_button->get_sensitive());
+    const Glib::ustring plain_caption = w->confirm_page->member_id.caption->get_label();
+
+    // Cleared after the confirmation page was seen.
+    w->go_to_page(w->member_page->page_number);
+    w->member_page->member_id_entry->set_text("");
+    flush_events();
+    {
+      DialogAnswerer dialogs;  // nothing is saved, so no dialog
+      c.mark(*w);
+      EXPECT_TRUE(dialogs.seen().empty());
+    }
+    EXPECT_TRUE(names_in(folder(MyApp::READY_TO_UPLOAD)).empty());
+    EXPECT_EQ(w->current_page(), w->confirm_page->page_number);
+    EXPECT_NE(w->confirm_page->member_id.caption->get_label(), plain_caption)
+        << "the missing member id is marked";
+    EXPECT_FALSE(w->ready_button->get_sensitive());
+
+    w->member_page->member_id_entry->set_text("123");
+    {
+      DialogAnswerer dialogs;
+      dialogs.answer("OK");
+      c.mark(*w);
+      EXPECT_EQ(dialogs.last().title, "Survey Saved");
+    }
+    EXPECT_EQ(names_in(folder(MyApp::READY_TO_UPLOAD)), std::vector<std::string>{fill_in_name(*w)});
+    std::filesystem::remove_all(folder(MyApp::TOP_LEVEL));
+  }
+}
+
+// A hasty Enter in the delete question keeps the survey.
+TEST_F(SurveyLifecycle, EnterInTheDeleteQuestionKeepsTheSurvey) {
+  write_survey(MyApp::IN_PROGRESS, "a.MAROLA-Survey", 1);
+  window->start_page->refresh_survey_list();
+  choose_row(*window, day_label(1));
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer(DialogAnswerer::PRESS_ENTER);
+    click(window->start_page->delete_button);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.last().title, "Really delete saved survey?");
+    EXPECT_EQ(dialogs.last().buttons, (std::vector<std::string>{"gtk-yes", "gtk-cancel"}));
+    EXPECT_EQ(dialogs.last().focused_button, "gtk-cancel");
+    EXPECT_EQ(dialogs.last().answered, "gtk-cancel");
+  }
+  EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)), std::vector<std::string>{"a.MAROLA-Survey"});
+  EXPECT_TRUE(window->get_visible());
+}
+
+}  // namespace
+
+namespace {
+
+// The window data set with a gap in the choices of "Fish" (type 3) of
+// California: a survey marked "Few" there before has no response now.
+class MarkTheDataCannotRecord : public SurveyLifecycle {
+ protected:
+  std::string data_set_dir() const override {
+    static const std::string copy = [] {
+      const std::string folder = std::string(getenv("MAROLA_TEST_ROOT")) + "/gap-data-set/";
+      std::filesystem::copy(window_data_set_dir(), folder,
+                            std::filesystem::copy_options::recursive |
+                                std::filesystem::copy_options::overwrite_existing);
+      std::string choices = read_file(folder + "abundance-choices.csv");
+      const std::string few = "32,3,Few (2-10),2\n";
+      choices.replace(choices.find(few), few.size(), "33,3,Many (11-100),3\n");
+      write_file(folder + "abundance-choices.csv", choices);
+      return folder;
+    }();
+    return copy;
+  }
+};
+
+TEST_F(MarkTheDataCannotRecord, IsNamedOnOpeningAndClosingAsksUntilItIsFixed) {
+  const std::string path = folder(MyApp::IN_PROGRESS) + "/" + saved_name("123", 2018);
+  write_file(path, survey_of_year("123", 2018));
+  const std::string before = read_file(path);
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    ASSERT_EQ(window->open_survey_in_new_window(path), STATUS_OK);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.last().title, "Survey Cannot Be Saved As It Is");
+    // Shown as markup, escaped.
+    EXPECT_EQ(dialogs.last().text,
+              Glib::Markup::escape_text(
+                  "This survey cannot be saved as it is: the abundance marked for Black rockfish "
+                  "is not one that the survey type \"Fish\" can record with the data files now "
+                  "in use.\n\nChoose the abundance of this species again on the species pages "
+                  "(or clear it), then save the survey."));
+  }
+  SurveyWindow *opened = shown_window(window.get());
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->survey.species_abundance.at(1), 2);
+  EXPECT_TRUE(opened->survey_has_changes());
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("gtk-cancel");
+    opened->actions.at("FileClose")->activate();
+    flush_events();
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+    EXPECT_EQ(dialogs.last().title, "Survey Not Saved Yet!");
+    EXPECT_TRUE(opened->get_visible());
+  }
+  // Saving as it is fails and says so; the file stays as it was.
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    click(opened->save_button);
+    EXPECT_EQ(dialogs.last().title, "ERROR: Survey NOT Saved!!!");
+  }
+  EXPECT_EQ(read_file(path), before);
+
+  // Marked again, it saves and closes without a question.
+  opened->abundance_target_species = 1;
+  opened->abun_menu(3);
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("OK");
+    click(opened->save_button);
+    EXPECT_EQ(dialogs.last().title, "Survey Saved");
+  }
+  EXPECT_TRUE(contains(read_file(path), "<species id=\"0001\" abun=\"3\" resp=\"33\"/>"));
+  DialogAnswerer none;
+  opened->actions.at("FileClose")->activate();
+  flush_events();
+  EXPECT_EQ(shown_window(), nullptr) << "closed, and so gone";
+}
+
+}  // namespace
+
+namespace {
+
+// A save killed long ago left its temporary file; listing the folder
+// clears it away, while one a running save may still be writing stays.
+TEST_F(SurveyLifecycle, ListingClearsWhatInterruptedSavesLeftBehind) {
+  const std::string in_progress = folder(MyApp::IN_PROGRESS);
+  const std::string old_one = in_progress + "/.MAROLA-Survey.saving-Ab12Cd";
+  const std::string running = in_progress + "/.MAROLA-Survey.saving-Xy34Zw";
+  write_file(old_one, "<partial");
+  write_file(running, "<partial");
+  const std::time_t hour_ago = std::time(nullptr) - 3600;
+  struct timespec times[2] = {{hour_ago, 0}, {hour_ago, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, old_one.c_str(), times, 0), 0);
+  StdoutCapture out(0);
+  window->start_page->refresh_survey_list();
+  EXPECT_TRUE(contains(out.text(), "Removed " + old_one));
+  EXPECT_EQ(names_in(in_progress), std::vector<std::string>{".MAROLA-Survey.saving-Xy34Zw"});
+  EXPECT_EQ(start_rows(*window)[0], "In Progress (none)");
+}
+
+// A member id as long as a paragraph still gives a file name that fits.
+TEST_F(SurveyLifecycle, AVeryLongMemberIdIsShortenedInTheFileNameOnly) {
+  fill_in(*window);
+  const std::string member(300, '7');
+  window->member_page->member_id_entry->set_text(member);
+  StdoutCapture out(0);
+  ASSERT_EQ(window->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+  EXPECT_TRUE(contains(out.text(), "Member id and zone code shortened in the file name"));
+  const std::vector<std::string> names = names_in(folder(MyApp::IN_PROGRESS));
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_LE(names[0].size(), 255u);
+  EXPECT_TRUE(contains(read_file(window->survey.file_path), "<member_id>" + member + "</member_id>"));
+}
+
+}  // namespace
+
+namespace {
+
+// A survey opened from a folder of the user's own (a copy from another
+// computer) is saved into "In Progress"; the user's file stays where it is.
+TEST_F(SurveyLifecycle, ASurveyOpenedFromElsewhereIsCopiedNotMoved) {
+  const std::string elsewhere = std::string(getenv("HOME")) + "/from-a-friend";
+  std::filesystem::create_directories(elsewhere);
+  const std::string theirs = elsewhere + "/" + saved_name("123", 2018);
+  write_file(theirs, survey_of_year("123", 2018));
+  const std::string original = read_file(theirs);
+  std::unique_ptr<SurveyWindow> w = make_window();
+  ASSERT_EQ(w->load_survey(theirs), STATUS_OK);
+  w->conditions_page->surface_temp_entry->set_text("13");
+  DialogAnswerer dialogs;
+  dialogs.answer("OK");
+  click(w->save_button);
+  EXPECT_EQ(dialogs.last().title, "Survey Saved");
+  EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)), std::vector<std::string>{saved_name("123", 2018)});
+  EXPECT_EQ(read_file(theirs), original);
 }
 
 }  // namespace

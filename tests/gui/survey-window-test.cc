@@ -395,3 +395,39 @@ TEST_F(SurveyWindowTest, ClipboardKeysInAnEntryEditTheEntryAndOtherKeysReachTheM
 }
 
 } // namespace
+
+namespace {
+
+// What a screen reader does: it reads the name of every accessible whose
+// state changes, and has asked for every accessible of the window.
+gboolean read_name_on_state_change(GSignalInvocationHint *, guint, const GValue *params,
+                                   gpointer) {
+  atk_object_get_name(ATK_OBJECT(g_value_get_object(&params[0])));
+  return TRUE;
+}
+
+void read_everything(AtkObject *object) {
+  atk_object_get_name(object);
+  for (int i = 0; i < atk_object_get_n_accessible_children(object); i++) {
+    if (AtkObject *child = atk_object_ref_accessible_child(object, i)) {
+      read_everything(child);
+      g_object_unref(child);
+    }
+  }
+}
+
+// Replaced windows are taken apart while a screen reader listens: the
+// notebook's pages go one by one, and nothing may ask for the tab of a
+// page that is no longer there (toolkit criticals fail the test).
+TEST_F(SurveyWindowTest, TakingTheWindowApartWhileAScreenReaderListensIsQuiet) {
+  const guint listener =
+      atk_add_global_event_listener(read_name_on_state_change, "Gtk:AtkObject:state-change");
+  ASSERT_NE(listener, 0u);
+  std::unique_ptr<SurveyWindow> other = make_window();
+  read_everything(gtk_widget_get_accessible(GTK_WIDGET(other->gobj())));
+  other.reset();
+  flush_events();
+  atk_remove_global_event_listener(listener);
+}
+
+}  // namespace

@@ -1,6 +1,9 @@
 #include "dialog-answerer.h"
 
+#include "x-keys.h"
+
 #include <algorithm>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,10 @@ bool DialogAnswerer::poll() {
 
 void DialogAnswerer::handle(GtkDialog *dialog) {
   if (!script.empty() && script.front().ready && !script.front().ready(dialog)) return;
+  // A key can only go to a window the X server shows.
+  if (!script.empty() && script.front().button == PRESS_ENTER &&
+      !gdk_window_is_viewable(gtk_widget_get_window(GTK_WIDGET(dialog))))
+    return;
   Seen seen;
   const char *title = gtk_window_get_title(GTK_WINDOW(dialog));
   seen.title = title ? title : "";
@@ -156,6 +163,12 @@ void DialogAnswerer::handle(GtkDialog *dialog) {
     auto match = std::find_if(buttons.begin(), buttons.end(), [&wanted](const auto &button) {
       return button.first == wanted || without_underscores(button.first) == wanted;
     });
+    if (wanted == PRESS_ENTER) {
+      dialogs_seen.push_back(seen);
+      remember_answer(dialog);
+      press_enter(dialog, buttons);
+      return;
+    }
     if (wanted == CLOSE) {
       seen.answered = wanted;
     } else if (match == buttons.end()) {
@@ -168,4 +181,20 @@ void DialogAnswerer::handle(GtkDialog *dialog) {
   dialogs_seen.push_back(seen);
   remember_answer(dialog);
   gtk_dialog_response(dialog, response);
+}
+
+void DialogAnswerer::press_enter(GtkDialog *dialog,
+                                 std::vector<std::pair<std::string, int>> buttons) {
+  const size_t index = dialogs_seen.size() - 1;
+  auto connection = std::make_shared<sigc::connection>();
+  *connection = Glib::wrap(dialog)->signal_response().connect(
+      [this, index, buttons, connection](int response) {
+        std::string answered = "(response " + std::to_string(response) + ")";
+        for (const auto &button : buttons)
+          if (button.second == response) answered = button.first;
+        dialogs_seen[index].answered = answered;
+        connection->disconnect();
+      });
+  // Through the X server, as a keyboard would.
+  EXPECT_TRUE(press_key_through_x(gtk_widget_get_window(GTK_WIDGET(dialog)), GDK_KEY_Return));
 }

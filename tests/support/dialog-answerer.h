@@ -23,7 +23,9 @@
 //
 //   dialogs.answer("gtk-open", [&](GtkDialog *d) { return chose(d, path); });
 //
-// DialogAnswerer::CLOSE closes the dialog from its window frame instead.
+// DialogAnswerer::CLOSE closes the dialog from its window frame instead;
+// DialogAnswerer::PRESS_ENTER presses Return through the X server, as a
+// hasty user would, and `answered` names the button that answered it.
 //
 // The progress dialog of a server exchange (named "progress-dialog") is left
 // alone, since it closes by itself, unless the next scripted answer was
@@ -48,6 +50,8 @@ public:
 
   // The answer that closes a dialog from its frame, as its close button would.
   static constexpr const char *CLOSE = "(closed from its frame)";
+  // The answer that presses Return in the dialog.
+  static constexpr const char *PRESS_ENTER = "(Return pressed)";
 
   DialogAnswerer();
   ~DialogAnswerer();
@@ -70,6 +74,7 @@ public:
 private:
   bool poll();
   void handle(GtkDialog *dialog);
+  void press_enter(GtkDialog *dialog, std::vector<std::pair<std::string, int>> buttons);
 
   struct Answer {
     std::string button;

@@ -68,6 +68,58 @@ INSTANTIATE_TEST_SUITE_P(
                  "J\xc3\xb6rg-AB-20190704-0900"}),
     [](const testing::TestParamInfo<NameCase> &info) { return std::string(info.param.name); });
 
+// Member ids and zone codes too long for a file name are cut so that the
+// whole name, with a counter and the extension, fits in 255 bytes.
+struct LongCase {
+  const char *name;
+  std::string member;
+  std::string zone;
+  bool member_kept;  // whole
+  bool zone_kept;
+};
+
+class LongSurveyName : public testing::TestWithParam<LongCase> {};
+
+TEST_P(LongSurveyName, IsCutToFit) {
+  const LongCase &c = GetParam();
+  bool shortened = false;
+  const std::string base =
+      survey_file_base_name(parts(c.member.c_str(), "AB", 9, c.zone.c_str()), &shortened);
+  const size_t with_counter = base.size() + std::string("-999999.MAROLA-Survey").size();
+  EXPECT_LE(with_counter, 255u);
+  EXPECT_GE(with_counter, 250u) << "the room is used";
+  EXPECT_TRUE(shortened);
+  EXPECT_TRUE(g_utf8_validate(base.c_str(), -1, nullptr)) << "cut inside a character";
+  EXPECT_NE(base.find("-AB-20190704-0900"), std::string::npos) << base;
+  EXPECT_EQ(base.rfind(c.member, 0) == 0, c.member_kept) << base;
+  const bool zone_whole = base.size() >= c.zone.size() &&
+                          base.compare(base.size() - c.zone.size(), c.zone.size(), c.zone) == 0;
+  EXPECT_EQ(zone_whole, c.zone_kept) << base;
+}
+
+std::string repeated(const char *text, int times) {
+  std::string out;
+  for (int i = 0; i < times; i++) out += text;
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LongSurveyName,
+    testing::Values(LongCase{"long_member", repeated("m", 300), "331", false, true},
+                    LongCase{"long_zone", "123", repeated("7", 300), true, false},
+                    LongCase{"both_long", repeated("m", 200), repeated("7", 200), false, false},
+                    LongCase{"just_too_long", repeated("m", 220), "", false, true},
+                    LongCase{"letters_of_two_bytes", repeated("\xc3\xb6", 150), "", false, true}),
+    [](const testing::TestParamInfo<LongCase> &info) { return std::string(info.param.name); });
+
+TEST(LongSurveyName, ANameThatFitsIsNotCut) {
+  bool shortened = true;
+  const std::string member = repeated("m", 200);
+  const std::string base = survey_file_base_name(parts(member.c_str(), "AB", 9, "1"), &shortened);
+  EXPECT_FALSE(shortened);
+  EXPECT_EQ(base, member + "-AB-20190704-0900-1");
+}
+
 class FreeSurveyName : public testing::Test {
  protected:
   void SetUp() override {
@@ -169,8 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LoadedSurveyName,
     testing::Values(
         LoadedCase{"complete", complete, 2019, "12-AB-20180704-0900-331"},
-        LoadedCase{"year_no_longer_offered", complete, 2026, "12-AB-00000704-0900-331"},
-        LoadedCase{"year_not_yet_offered", complete, 2017, "12-AB-00000704-0900-331"},
+        // The window keeps a year its drop-down does not offer.
+        LoadedCase{"year_no_longer_offered", complete, 2026, "12-AB-20180704-0900-331"},
+        LoadedCase{"year_not_yet_offered", complete, 2017, "12-AB-20180704-0900-331"},
         LoadedCase{"zone_before_subregion",
                    "<zonecode>331</zonecode><subregion>AB</subregion><dive_start>14</dive_start>",
                    2019, "AB-00000000-1400"},
@@ -180,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadedCase{"values_not_offered",
                    "<subregion>AB</subregion><year>02018</year><month>13</month>"
                    "<mday>32</mday><dive_start>7</dive_start>",
-                   2019, "AB-00000000-0000"},
+                   2019, "AB-20180000-0000"},
         LoadedCase{"unsafe_member_and_zone",
                    "<member_id>../x</member_id><subregion>AB</subregion>"
                    "<zonecode>a/b</zonecode>",

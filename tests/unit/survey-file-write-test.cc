@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -212,13 +214,75 @@ TEST(ReplaceSurveyFile, AKillDuringASaveLeavesAWholeFile) {
     // What a kill leaves behind is only ever a temporary file beside it.
     for (const std::string &name : names_in(dir.path)) {
       if (name == "a.MAROLA-Survey") continue;
-      EXPECT_EQ(name.rfind(".a.MAROLA-Survey.saving-", 0), 0u) << name;
+      EXPECT_TRUE(is_temporary_save_name(name)) << name;
       unlink(dir.file(name).c_str());
     }
   }
   RecordProperty("rounds_ending_old", both_seen[0]);
   RecordProperty("rounds_ending_new", both_seen[1]);
   std::printf("kill rounds: %d ended with text a, %d with text b\n", both_seen[0], both_seen[1]);
+}
+
+// The temporary file's name holds nothing of the survey's: a name that just
+// fits the file system's limit can still be saved.
+TEST(ReplaceSurveyFile, ANameOfTheLongestLengthCanBeWritten) {
+  TempDir dir;
+  const std::string name = std::string(255 - 14, 'n') + ".MAROLA-Survey";
+  const std::string path = dir.file(name);
+  replace_survey_file(path, "<a/>", "");
+  EXPECT_EQ(read_file(path), "<a/>");
+  EXPECT_EQ(names_in(dir.path), std::vector<std::string>{name});
+}
+
+// What interrupted saves leave behind goes once it is older than a save
+// takes; nothing else in the folder is touched.
+TEST(RemoveStaleSaveFiles, RemovesOnlyOldTemporaryFilesOfThisProgram) {
+  TempDir dir;
+  const std::time_t now = std::time(nullptr);
+  struct Case {
+    std::string name;
+    long age_seconds;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".a.MAROLA-Survey.saving-Ab12Cd", 3600, true},  // from an older save
+      {".MAROLA-Survey.saving-x9Y8z7", 3600, true},
+      {".MAROLA-Survey.saving-recent", 60, false},  // a save may still be running
+      {".MAROLA-Survey.saving-Ab12C", 3600, false},
+      {".MAROLA-Survey.saving-Ab12Cd.bak", 3600, false},
+      {".MAROLA-Survey.saving-Ab1_Cd", 3600, false},
+      {"MAROLA-Survey.saving-Ab12Cd", 3600, false},
+      {".saving-Ab12Cd", 3600, false},
+      {"a.MAROLA-Survey", 3600, false},
+  };
+  for (const Case &c : cases) {
+    const std::string path = dir.write(c.name, "<partial");
+    struct timespec times[2] = {{now - c.age_seconds, 0}, {now - c.age_seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+  // A folder and a link with such a name are no files of a save.
+  const std::string folder = dir.file(".b.MAROLA-Survey.saving-Ab12Cd");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(symlink("a.MAROLA-Survey", dir.file(".c.MAROLA-Survey.saving-Ab12Cd").c_str()), 0);
+
+  testing::internal::CaptureStdout();
+  remove_stale_save_files(dir.path, now);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  std::string expected_lines;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(access(dir.file(c.name).c_str(), F_OK) != 0, c.removed);
+    if (c.removed) {
+      EXPECT_NE(printed.find("Removed " + dir.file(c.name) +
+                             ", left behind by a save that was interrupted\n"),
+                std::string::npos)
+          << printed;
+    }
+  }
+  EXPECT_EQ(access(folder.c_str(), F_OK), 0);
+  struct stat link_info;
+  EXPECT_EQ(lstat(dir.file(".c.MAROLA-Survey.saving-Ab12Cd").c_str(), &link_info), 0);
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2);
 }
 
 }  // namespace

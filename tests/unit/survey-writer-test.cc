@@ -216,6 +216,7 @@ struct FailureCase {
   int subtype;
   std::map<int, int> marked;
   const char *error;
+  std::vector<int> unwritable;  // the species named to the diver
 };
 
 class SurveyWriterFailure : public SurveyWriter, public testing::WithParamInterface<FailureCase> {};
@@ -230,13 +231,38 @@ TEST_P(SurveyWriterFailure, KeepsTheOldText) {
   EXPECT_EQ(build_survey_xml(*tables, v, false, text, error), STATUS_ERROR);
   EXPECT_EQ(error, GetParam().error);
   EXPECT_EQ(text, "old text");
+  EXPECT_EQ(unwritable_species(*tables, v), GetParam().unwritable);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SurveyWriterFailure,
     testing::Values(
-        FailureCase{"gap_in_choices", 6, {{1, 3}}, "Internal error: abun 3 -> resp -1?!"},
-        FailureCase{"zero_response_id", 0, {{1, 1}}, "Internal error: abun 1 -> resp 0?!"}),
+        FailureCase{"gap_in_choices", 6, {{1, 3}}, "Internal error: abun 3 -> resp -1?!", {1}},
+        FailureCase{"zero_response_id", 0, {{1, 1}}, "Internal error: abun 1 -> resp 0?!", {1}},
+        FailureCase{"only_the_gap_is_named", 6, {{1, 3}, {2, 2}, {3, 3}},
+                    "Internal error: abun 3 -> resp -1?!", {1, 3}}),
     [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+// What the diver reads after opening such a survey: the species by name.
+TEST_F(SurveyWriter, UnwritableMarksAreNamedInWordsADiverUnderstands) {
+  SurveyValues v;
+  v.subregion_code = "CAL";
+  v.survey_subtype = 6;
+  v.species_abundance = {{1, 2}};
+  EXPECT_EQ(unwritable_species_text(*tables, v), "");
+  v.species_abundance = {{1, 3}};
+  EXPECT_EQ(unwritable_species_text(*tables, v),
+            "This survey cannot be saved as it is: the abundance marked for Black Perch is not "
+            "one that the survey type \"Kelp Survey\" can record with the data files now in "
+            "use.\n\n"
+            "Choose the abundance of this species again on the species pages (or clear it), "
+            "then save the survey.");
+  v.species_abundance = {{1, 3}, {4321, 3}};
+  const std::string two = unwritable_species_text(*tables, v);
+  EXPECT_NE(two.find("the abundances marked for Black Perch and species 4321 are not ones"),
+            std::string::npos)
+      << two;
+  EXPECT_NE(two.find("Choose the abundance of these species again"), std::string::npos) << two;
+}
 
 }  // namespace

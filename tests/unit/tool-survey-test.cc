@@ -129,11 +129,11 @@ TEST_P(ToolSurveyName, PrintsTheBaseName) {
 INSTANTIATE_TEST_SUITE_P(
     Samples, ToolSurveyName,
     testing::Values(NameCase{"samples/member12.MAROLA-Survey", "2019", "12-AB-20180704-0900-331"},
-                    NameCase{"samples/member12.MAROLA-Survey", "2030", "12-AB-00000704-0900-331"},
+                    NameCase{"samples/member12.MAROLA-Survey", "2030", "12-AB-20180704-0900-331"},
                     NameCase{"golden/full.MAROLA-Survey", "2018", "123-AB-20180704-0900-331"},
                     NameCase{"samples/unsafe-name.MAROLA-Survey", "2025",
                              "_._.._x-AB-20250230-1400-.hidden_zone"},
-                    NameCase{"samples/legacy.MAROLA_survey", "2026", "77-CAL-00000815-1400-4"}));
+                    NameCase{"samples/legacy.MAROLA_survey", "2026", "77-CAL-20090815-1400-4"}));
 
 TEST(ToolSurveyName, UnreadableSurveyFails) {
   const ToolRun run = tool({"survey-name", fixture("samples/subtype-first.MAROLA-Survey")});

@@ -146,8 +146,8 @@ int survey_name(int argc, char **argv) {
           parse(argc, argv, "FILE", "Prints the name saving a saved survey would choose.",
                 "The base name, without folder, counter and extension, that the program\n"
                 "gives the survey when it is opened and saved again: values its drop-downs\n"
-                "do not offer (a year more than three years back, a dive start the data\n"
-                "set lacks) are unset by then.\n"
+                "do not offer (a dive start the data set lacks) are unset by then; the\n"
+                "year is kept as the file has it.\n"
                 "Exit status: 0 with the name printed, 1 when the file cannot be opened.",
                 YEAR_OPTION, false, options))
     return status;
