@@ -60,14 +60,21 @@ std::string lower_case(std::string text) {
   return text;
 }
 
-}  // namespace
-
-bool markup_matches_terms(const Glib::ustring &markup, const std::vector<Glib::ustring> &terms) {
-  const std::string text = lower_case(markup_visible_text(markup.raw()));
+bool text_matches_terms(const std::string &text, const std::vector<Glib::ustring> &terms) {
   for (const auto &term : terms) {
     if (text.find(term.raw()) == std::string::npos) return false;
   }
   return true;
+}
+
+std::string matched_text(const Glib::ustring &markup) {
+  return lower_case(markup_visible_text(markup.raw()));
+}
+
+}  // namespace
+
+bool markup_matches_terms(const Glib::ustring &markup, const std::vector<Glib::ustring> &terms) {
+  return text_matches_terms(matched_text(markup), terms);
 }
 
 int species_code_of_terms(const std::vector<Glib::ustring> &terms) {
@@ -101,6 +108,25 @@ void SpeciesSearch::begin_evaluation() {
 
 void SpeciesSearch::size_cache(size_t species_slots) { match_cache.assign(species_slots, 0); }
 
+void SpeciesSearch::forget_texts() {
+  for (Texts &texts : texts_) texts = Texts();
+}
+
+const std::string &SpeciesSearch::species_text(int species_id, NameColumn column,
+                                               SpeciesRows &row) const {
+  Texts &texts = texts_[static_cast<int>(column)];
+  const size_t slot = static_cast<size_t>(species_id);
+  if (slot >= texts.known.size()) {
+    texts.known.resize(slot + 1, 0);
+    texts.text.resize(slot + 1);
+  }
+  if (!texts.known[slot]) {
+    texts.text[slot] = matched_text(row.name_markup(column));
+    texts.known[slot] = 1;
+  }
+  return texts.text[slot];
+}
+
 void SpeciesSearch::record(int species_id, bool match) {
   if (species_id < 0) return;
   const size_t slot = static_cast<size_t>(species_id);
@@ -119,20 +145,26 @@ bool SpeciesSearch::species_visible(int species_id) const {
 }
 
 bool SpeciesSearch::species_matches(int species_id, SpeciesRows &row) const {
+  NameColumn column = NameColumn::COMMON;
   switch (search_mode) {
     case SEARCH_BY_SCIENTIFIC_NAME:
-      return markup_matches_terms(row.name_markup(NameColumn::SCIENTIFIC), search_terms);
+      column = NameColumn::SCIENTIFIC;
+      break;
     case SEARCH_BY_SPANISH_NAME:
-      return markup_matches_terms(row.name_markup(NameColumn::SPANISH), search_terms);
+      column = NameColumn::SPANISH;
+      break;
     case SEARCH_BY_BOTH_NAMES:
-      return markup_matches_terms(row.name_markup(NameColumn::BOTH), search_terms);
+      column = NameColumn::BOTH;
+      break;
     case SEARCH_BY_SPECIES_CODE:
       return species_id == species_code_of_terms(search_terms);
     case SEARCH_BY_FAMILY_NAME:
       assertion_failed("search_by != SEARCH_BY_FAMILY_NAME", "survey-ui", __LINE__);
     default:
-      return markup_matches_terms(row.name_markup(NameColumn::COMMON), search_terms);
+      break;
   }
+  if (species_id < 0) return markup_matches_terms(row.name_markup(column), search_terms);
+  return text_matches_terms(species_text(species_id, column, row), search_terms);
 }
 
 bool SpeciesSearch::evaluate_family(SpeciesRows &species, const NameDisplay &display) {

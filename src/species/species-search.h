@@ -63,6 +63,8 @@ class SpeciesSearch {
   // Forgets the results of the previous evaluation; the filter then counts anew.
   void begin_evaluation();
   void size_cache(size_t species_slots);
+  // The store was refilled: the names read for each species id are forgotten.
+  void forget_texts();
 
   // Visibility of a family row; matches and records every species under it.
   bool evaluate_family(SpeciesRows &family, const NameDisplay &display);
@@ -73,4 +75,14 @@ class SpeciesSearch {
 
  private:
   void record(int species_id, bool match);
+  // A species' name as matching sees it: its visible text, lower-cased.
+  // Read from its row on the first search after the store was filled, so
+  // that a keystroke reads and converts no name again.
+  const std::string &species_text(int species_id, NameColumn column, SpeciesRows &row) const;
+
+  struct Texts {
+    std::vector<std::string> text;
+    std::vector<std::uint8_t> known;
+  };
+  mutable Texts texts_[4];
 };

@@ -1,12 +1,15 @@
 #include "species/species-tree-view.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "ui/survey-window.h"
 
 void SpeciesTreeView::prepare(SurveyWindow *window, Gtk::TreeView *view) {
   owner = window;
   tree = view;
+  id_model_column = window->species_columns.species_id.index();
   selection = tree->get_selection();
   id_column.set_title("ID");
   id_column.pack_start(id_renderer, true);
@@ -37,10 +40,10 @@ Glib::RefPtr<Gtk::TreeModelFilter> SpeciesTreeView::refilter() {
   // on (after the abundance popup, say); a new model would drop it.
   const int cursor_species = tree->is_focus() ? species_at_cursor() : -1;
   // Of plain toolkit type, for the same reason as the stores.
-  auto filter = Glib::wrap(
+  filter = Glib::wrap(
       GTK_TREE_MODEL_FILTER(gtk_tree_model_filter_new(GTK_TREE_MODEL(store->gobj()), nullptr)));
   gtk_tree_model_filter_set_visible_func(filter->gobj(), rule, rule_data, nullptr);
-  tree->set_model(filter);
+  attach(filter);
   if (cursor_species >= 0) put_cursor_on_species(cursor_species);
   return filter;
 }
@@ -67,17 +70,29 @@ void SpeciesTreeView::put_cursor_on_species(int species_id) {
   tree->set_cursor(found);
 }
 
-void SpeciesTreeView::detach() { tree->unset_model(); }
+void SpeciesTreeView::detach() {
+  tree->unset_model();
+  filter.reset();
+  widths_stale = true;
+}
+
+void SpeciesTreeView::attach(const Glib::RefPtr<Gtk::TreeModel> &model) {
+  tree->set_model(model);
+  if (widths_stale) fit_columns();
+}
 
 namespace {
 
 Gtk::TreeViewColumn *text_column(const Glib::ustring &title,
-                                 const Gtk::TreeModelColumn<Glib::ustring> &column, bool markup) {
+                                 const Gtk::TreeModelColumn<Glib::ustring> &column, bool markup,
+                                 SpeciesTreeView *view) {
   auto *view_column = Gtk::make_managed<Gtk::TreeViewColumn>(title);
   auto *renderer = Gtk::make_managed<Gtk::CellRendererText>();
   renderer->property_editable() = false;
   view_column->pack_start(*renderer, true);
   view_column->add_attribute(*renderer, markup ? "markup" : "text", column);
+  if (view->fixed_rows) view_column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+  view->text_model_columns.push_back(column.index());
   return view_column;
 }
 
@@ -91,6 +106,7 @@ void update_species_columns(SurveyWindow *window, const std::vector<SpeciesTreeV
   for (SpeciesTreeView *view : views) {
     view->tree->remove_all_columns();
     view->tree->append_column(view->id_column);
+    view->text_model_columns.clear();
   }
   const char *title = "Common Name";
   const Gtk::TreeModelColumn<Glib::ustring> *name = &columns.common_name_markup;
@@ -105,15 +121,124 @@ void update_species_columns(SurveyWindow *window, const std::vector<SpeciesTreeV
     view->name_column.clear_attributes(view->name_renderer);
     view->name_column.set_title(title);
     view->name_column.add_attribute(view->name_renderer, "markup", *name);
+    view->text_model_columns.push_back(name->index());
     view->tree->append_column(view->name_column);
   }
   if (survey.show_spanish_name) {
     for (SpeciesTreeView *view : views) {
-      view->tree->append_column(*text_column("Spanish Name", columns.spanish_name_markup, true));
+      view->tree->append_column(
+          *text_column("Spanish Name", columns.spanish_name_markup, true, view));
     }
   }
   for (SpeciesTreeView *view : views) {
-    view->tree->append_column(*text_column(last_title, columns.abundance_label, false));
+    view->tree->append_column(*text_column(last_title, columns.abundance_label, false, view));
+  }
+  for (SpeciesTreeView *view : views) view->fit_columns();
+}
+
+namespace {
+
+// The texts of a store that may be the widest of a column: the longest few.
+// Widths follow lengths closely enough that the widest is among them.
+constexpr size_t WIDEST_CANDIDATES = 12;
+
+struct Candidates {
+  std::vector<std::string> texts;
+  void offer(const char *text) {
+    if (!text) return;
+    const size_t length = std::strlen(text);
+    if (texts.size() == WIDEST_CANDIDATES && length <= texts.back().size()) return;
+    auto at = std::find_if(texts.begin(), texts.end(),
+                           [length](const std::string &t) { return t.size() < length; });
+    texts.insert(at, text);
+    if (texts.size() > WIDEST_CANDIDATES) texts.pop_back();
+  }
+};
+
+// The width a renderer asks for to show the text in the tree.
+int text_width(Gtk::CellRendererText &renderer, Gtk::TreeView &tree, const std::string &text,
+               bool markup) {
+  if (markup) {
+    renderer.property_markup() = text;
+  } else {
+    renderer.property_text() = text;
+  }
+  int minimum = 0, natural = 0;
+  renderer.get_preferred_width(tree, minimum, natural);
+  return natural;
+}
+
+int header_width(Gtk::TreeViewColumn &column) {
+  Gtk::Widget *button = column.get_button();
+  if (!button) return 0;
+  int minimum = 0, natural = 0;
+  button->get_preferred_width(minimum, natural);
+  return natural;
+}
+
+}  // namespace
+
+void SpeciesTreeView::use_fixed_rows() {
+  fixed_rows = true;
+  id_column.set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+  name_column.set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+  tree->set_fixed_height_mode(true);
+  // A tree of a page not on screen gets its widths when the page is shown.
+  tree->signal_map().connect([this] {
+    if (widths_stale) fit_columns();
+  });
+}
+
+void SpeciesTreeView::fit_columns() {
+  if (!fixed_rows || !store) return;
+  widths_stale = true;
+  if (!tree->get_mapped()) return;
+  widths_stale = false;
+  const std::vector<Gtk::TreeViewColumn *> columns = tree->get_columns();
+  if (columns.empty() || columns.front() != &id_column) return;
+  std::vector<Candidates> candidates(text_model_columns.size());
+  int largest_id = 0;
+  GtkTreeModel *model = GTK_TREE_MODEL(store->gobj());
+  // Every row of the store, a family before its species.
+  auto offer_row = [&](GtkTreeIter *row) {
+    int id = 0;
+    gtk_tree_model_get(model, row, id_model_column, &id, -1);
+    largest_id = std::max(largest_id, id);
+    for (size_t i = 0; i < text_model_columns.size(); ++i) {
+      gchar *text = nullptr;
+      gtk_tree_model_get(model, row, text_model_columns[i], &text, -1);
+      candidates[i].offer(text);
+      g_free(text);
+    }
+  };
+  GtkTreeIter family, species;
+  for (gboolean f = gtk_tree_model_get_iter_first(model, &family); f;
+       f = gtk_tree_model_iter_next(model, &family)) {
+    offer_row(&family);
+    for (gboolean s = gtk_tree_model_iter_children(model, &species, &family); s;
+         s = gtk_tree_model_iter_next(model, &species)) {
+      offer_row(&species);
+    }
+  }
+  // The ID column holds the expanders: a species row sits two of them in.
+  int expander = 0, separator = 0;
+  tree->get_style_property("expander-size", expander);
+  tree->get_style_property("horizontal-separator", separator);
+  const int indent = 2 * (expander + separator) + tree->get_level_indentation();
+  int id_width = std::max(
+      text_width(id_renderer, *tree, "<span weight=\"bold\" fgcolor=\"blue\">Family</span>", true),
+      text_width(id_renderer, *tree, Glib::ustring::sprintf("%04d:", largest_id), true));
+  id_column.set_fixed_width(std::max(indent + id_width, header_width(id_column)));
+  for (size_t i = 0; i < text_model_columns.size() && i + 1 < columns.size(); ++i) {
+    Gtk::TreeViewColumn *column = columns[i + 1];
+    auto *renderer = dynamic_cast<Gtk::CellRendererText *>(column->get_first_cell());
+    if (!renderer) continue;
+    const bool markup = i + 1 < text_model_columns.size();
+    int width = header_width(*column);
+    for (const std::string &text : candidates[i].texts) {
+      width = std::max(width, text_width(*renderer, *tree, text, markup));
+    }
+    column->set_fixed_width(width + separator);
   }
 }
 

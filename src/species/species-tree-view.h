@@ -21,13 +21,23 @@ struct SpeciesTreeView {
   void connect_popup(SurveyWindow *window, const char *tree_name, bool wide_debug);
 
   // The tree shows `rule` over `store` through a filter made anew on every
-  // re-filter: re-filtering a tree store in place costs time quadratic in
-  // its number of top-level rows, and a region has thousands of families.
+  // re-filter: re-filtering a tree store in place costs the toolkit time
+  // quadratic in its number of top-level rows (a region has thousands of
+  // families), while a new filter costs one pass.
   void filter_by(const Glib::RefPtr<Gtk::TreeStore> &source, GtkTreeModelFilterVisibleFunc visible,
                  gpointer data);
   Glib::RefPtr<Gtk::TreeModelFilter> refilter();
-  // Lets go of the store while it is refilled, so its rows are not watched.
+  // Lets go of the model (and its filter) while the store is refilled, so
+  // nothing follows every row; the next refilter (or attach) gives it back.
   void detach();
+  void attach(const Glib::RefPtr<Gtk::TreeModel> &model);
+
+  // Every row of this tree has one line of one height: the tree then measures
+  // one row instead of each, and its columns get their widths from the widest
+  // texts of the store.  Call once, after prepare.
+  void use_fixed_rows();
+  // Widths of the columns for the texts the store holds now.
+  void fit_columns();
 
   // Wraps the name texts (and the Spanish ones) so that every column fits the
   // tree's visible width: a narrow tree then shows whole names, not the first
@@ -43,10 +53,17 @@ struct SpeciesTreeView {
 
   SurveyWindow *owner = nullptr;
   Glib::RefPtr<Gtk::TreeStore> store;
+  Glib::RefPtr<Gtk::TreeModelFilter> filter;
   // A toolkit callback, not a C++ slot: it runs for every row of a re-filter.
   GtkTreeModelFilterVisibleFunc rule = nullptr;
   gpointer rule_data = nullptr;
   bool wraps_to_fit = false;
+  bool fixed_rows = false;
+  // The store changed since the widths were last fitted.
+  bool widths_stale = true;
+  int id_model_column = 0;
+  // The model column each text column shows, in column order after the ID column.
+  std::vector<int> text_model_columns;
 };
 
 // Rebuilds the columns of a page's trees with the current name display; each

@@ -85,11 +85,13 @@ void UnlistedPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, Survey
   Gtk::TreeView *found = lookup_widget<Gtk::TreeView>(builder, "found_species_tree");
 
   selected_species_tree.prepare(window, selected);
+  selected_species_tree.use_fixed_rows();
   selected_species_tree.filter_by(window->unlisted_store, &selected_visible, this);
   selected_filter = selected_species_tree.refilter();
   selected_species_tree.connect_popup(window, "selected_species", false);
 
   found_species_tree.prepare(window, found);
+  found_species_tree.use_fixed_rows();
   found_species_tree.filter_by(window->unlisted_store, &found_visible, this);
   found_filter = found_species_tree.refilter();
   found_species_tree.connect_popup(window, "found_species", false);
@@ -217,6 +219,7 @@ gboolean UnlistedPanel::selected_visible(GtkTreeModel *model, GtkTreeIter *row, 
 }
 
 void UnlistedPanel::detach_filters() {
+  search.forget_texts();
   selected_species_tree.detach();
   selected_filter.reset();
   found_species_tree.detach();

@@ -23,8 +23,8 @@ class UnlistedPanel : public SurveyPage {
   void clear_for_no_survey_type();
   // Re-filters the selected tree and shows its box when it has rows.
   void refresh_selected_tree();
-  // Drops both filters while the stores are rebuilt; the next refresh or
-  // search makes them again.
+  // Drops both filters (and the names the search read) while the stores are
+  // rebuilt; the next refresh or search makes them again.
   void detach_filters();
 
   Gtk::Label *unlisted_instructions = nullptr;

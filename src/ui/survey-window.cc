@@ -77,6 +77,9 @@ SurveyWindow::SurveyWindow(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Buil
 // notebook that no longer holds the page (a Gtk-CRITICAL each). Without
 // tabs shown, no tab is looked up.
 SurveyWindow::~SurveyWindow() {
+  // Every page goes with the window, as it always has.
+  while (fill_next_page()) {
+  }
   if (notebook) notebook->set_show_tabs(false);
 }
 
@@ -92,6 +95,14 @@ void SurveyWindow::setup_window(const Glib::RefPtr<Gtk::Builder> &builder, MyApp
     notebook->remove_page(0);
   attach_pages(builder);
   notebook->signal_switch_page().connect(sigc::mem_fun(*this, &SurveyWindow::on_switch_page));
+  signal_map_event().connect(
+      [this](GdkEventAny *) {
+        // One page at a time, when nothing else waits.
+        Glib::signal_idle().connect(sigc::mem_fun(*this, &SurveyWindow::fill_next_page),
+                                    Glib::PRIORITY_LOW);
+        return false;
+      },
+      false);
   notebook->set_current_page(start_page->page_number);
   member_page->link_to_location_page();
   set_icons_and_version();
@@ -160,9 +171,35 @@ void SurveyWindow::add_page(SurveyPage *page, const Glib::RefPtr<Gtk::Builder> &
   if (Gtk::Container *parent = page->get_parent())
     parent->remove(*page);
   auto scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroller->add(*page);
   scroller->show();
   page->page_number = notebook->append_page(*scroller, title, false);
+  // The notebook measures every page it holds before the window can show;
+  // a page other than the first joins its tab when it is first shown, or
+  // once the window is on screen, so the window shows in the time of one page.
+  unfilled_pages.emplace_back(scroller, page);
+  if (page->page_number == 0)
+    fill_page(0);
+}
+
+void SurveyWindow::fill_page(int number) {
+  if (number < 0 || number >= static_cast<int>(unfilled_pages.size()))
+    return;
+  auto &[scroller, page] = unfilled_pages[number];
+  // A window taken down switches pages as it removes them.
+  if (!page || gtk_widget_in_destruction(GTK_WIDGET(notebook->gobj())))
+    return;
+  scroller->add(*page);
+  page = nullptr;
+}
+
+bool SurveyWindow::fill_next_page() {
+  for (size_t number = 0; number < unfilled_pages.size(); ++number) {
+    if (unfilled_pages[number].second) {
+      fill_page(static_cast<int>(number));
+      return true;
+    }
+  }
+  return false;
 }
 
 void SurveyWindow::attach_pages(const Glib::RefPtr<Gtk::Builder> &builder) {
@@ -201,6 +238,7 @@ void SurveyWindow::go_to_page(int number) { notebook->set_current_page(number); 
 
 void SurveyWindow::on_switch_page(Gtk::Widget *, guint number) {
   int page = static_cast<int>(number);
+  fill_page(page);
   if (page == confirm_page->page_number)
     confirm_page->validate_survey();
   back_button->set_sensitive(page != 0);

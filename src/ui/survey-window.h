@@ -205,10 +205,15 @@ private:
   void attach_pages(const Glib::RefPtr<Gtk::Builder> &builder);
   void set_icons_and_version();
   void record_baselines();
+  // Puts a page's content into its tab's scroller, once.
+  void fill_page(int number);
+  bool fill_next_page();
   void show_help_text(const char *path, const char *missing_format, const Glib::ustring &title);
 
   // The pages belong to the builder's widgets; keep it as long as they live.
   Glib::RefPtr<Gtk::Builder> layout;
+  // By page number: the scroller and the page still to go into it.
+  std::vector<std::pair<Gtk::ScrolledWindow *, SurveyPage *>> unfilled_pages;
 };
 
 // Builds a hidden, fully set up window from the layout file; any problem

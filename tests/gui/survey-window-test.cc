@@ -9,6 +9,8 @@
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
 #include "species/confirm-panel.h"
+#include "species/listed-panel.h"
+#include "species/unlisted-panel.h"
 #include "ui/drop-down-box.h"
 #include "ui/member-panel.h"
 #include "ui/start-panel.h"
@@ -62,6 +64,33 @@ TEST_F(SurveyWindowTest, FreshWindowShowsTheStartPageWithOnlyNextSensitive) {
   EXPECT_FALSE(window->base_title.empty());
   EXPECT_EQ(window->abundance_target_species, -1);
   EXPECT_EQ(window->current_abundance_menu, nullptr);
+}
+
+// The scroller of each tab and, inside it, the page itself.
+Gtk::Widget *page_in_tab(Gtk::Notebook *notebook, int number) {
+  auto *scroller = dynamic_cast<Gtk::ScrolledWindow *>(notebook->get_nth_page(number));
+  if (!scroller || !scroller->get_child()) return nullptr;
+  auto *viewport = dynamic_cast<Gtk::Viewport *>(scroller->get_child());
+  return viewport ? viewport->get_child() : scroller->get_child();
+}
+
+// Pages other than the first join their tabs later, but every tab shows its
+// page when shown, and all hold them once the window has been on screen.
+TEST_F(SurveyWindowTest, EveryTabHoldsItsPageWhenShownAndOnceTheWindowIsOnScreen) {
+  const std::vector<Gtk::Widget *> pages = {
+      window->start_page,   window->member_page,   window->location_page,
+      window->conditions_page, window->listed_page, window->unlisted_page,
+      window->confirm_page};
+  EXPECT_EQ(page_in_tab(window->notebook, 0), pages[0]);
+  window->go_to_page(4);
+  EXPECT_EQ(page_in_tab(window->notebook, 4), pages[4]);
+  window->show();
+  for (int i = 0; i < 200 && !page_in_tab(window->notebook, 6); ++i) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+  for (int number = 0; number < 7; ++number)
+    EXPECT_EQ(page_in_tab(window->notebook, number), pages[number]) << "tab " << number;
 }
 
 TEST_F(SurveyWindowTest, UntouchedWindowHasItsDocumentAsBothBaselines) {

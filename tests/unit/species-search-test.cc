@@ -214,6 +214,32 @@ TEST(SpeciesSearch, IdsBeyondTheCacheGrowIt) {
   EXPECT_TRUE(s.species_visible(150));
 }
 
+// The names of a species id are read once per store fill; a refilled store
+// (another region, whose ids name other species) is read anew.
+TEST(SpeciesSearch, ARefilledStoreIsSearchedByItsNewNames) {
+  SpeciesSearch s = search_for("tang", "Common Name");
+  EXPECT_EQ(found(s, family("F", ""), {}), (std::vector<int>{12, 123}));
+
+  const std::vector<Species> other_region = {{12, "Rock goby", "Gobius paganellus", "", 0},
+                                             {123, "Sailfin tang", "Zebrasoma veliferum", "", 0}};
+  s.forget_texts();
+  s.begin_evaluation();
+  FakeRows rows(other_region, family("F", ""));
+  EXPECT_TRUE(s.evaluate_family(rows, {}));
+  EXPECT_FALSE(s.species_visible(12));
+  EXPECT_TRUE(s.species_visible(123));
+  EXPECT_EQ(s.found_count, 1);
+
+  // Each name column is its own text.
+  s.search_mode = SEARCH_BY_SCIENTIFIC_NAME;
+  s.search_terms = split_search_terms("gobius");
+  s.begin_evaluation();
+  rows.rewind();
+  EXPECT_TRUE(s.evaluate_family(rows, {}));
+  EXPECT_TRUE(s.species_visible(12));
+  EXPECT_FALSE(s.species_visible(123));
+}
+
 TEST(SpeciesSearchDeathTest, FamilyModeAskedOfOneSpeciesIsAnAssertion) {
   SpeciesSearch s = search_for("blue", "Family Name");
   FakeRows rows(tangs);
