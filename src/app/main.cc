@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/command-line.h"
 #include "app/debug-option.h"
 #include "app/gtk-presenter.h"
 #include "app/icons.h"
@@ -40,6 +41,8 @@ int main(int argc, char *argv[]) {
   // program with the survey unsaved.
   std::signal(SIGXFSZ, SIG_IGN);
   take_debug_option(argc, argv);
+  const int finished = take_command_line(argc, argv);
+  if (finished >= 0) return finished;
   auto gtk_app =
       Gtk::Application::create(argc, argv, "org.marola.survey", Gio::APPLICATION_NON_UNIQUE);
   if (!register_app(gtk_app)) {

@@ -2,12 +2,27 @@
 
 #include <cstddef>
 #include <map>
+#include <vector>
 
 #include "data/id-set.h"
 
 // The entry of the choice list whose label a code shows: codes beyond the list
 // take the last entry; -1 when no label applies (negative code, no list).
 int abundance_label_index(int code, size_t choice_count);
+
+struct AbundanceChoice;
+class AbundanceChoices;
+class RegionFishInfo;
+
+// Invertebrates of this type are marked from the choices of this survey
+// subtype, whatever the survey's own type.
+constexpr int PRESENCE_INVERT_TYPE = 2;
+constexpr int PRESENCE_SUBTYPE = 99;
+
+// The list whose labels a species' codes show: the one its popup offered.
+const std::vector<AbundanceChoice> *choices_for_species(int invertebrate_type,
+                                                        const std::vector<AbundanceChoice> *own,
+                                                        const AbundanceChoices *all);
 
 struct MarkedCounts {
   int listed = 0;
@@ -22,3 +37,8 @@ MarkedCounts count_marked_species(const std::map<int, int> &species_abundance,
 
 // How many species carry a code other than 0.
 int count_marked(const std::map<int, int> &species_abundance);
+
+// The marked species (code not 0) that a survey type with these flags does
+// not show: fish without has_fish, invertebrates without has_inverts.
+std::vector<int> marks_hidden_by_type(const std::map<int, int> &species_abundance,
+                                      const RegionFishInfo &fish, bool has_fish, bool has_inverts);

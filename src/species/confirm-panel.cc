@@ -7,6 +7,7 @@
 #include "data/species-views.h"
 #include "species/abundance.h"
 #include "species/survey-validation.h"
+#include "survey/trim-blanks.h"
 #include "ui/drop-down-box.h"
 #include "ui/member-panel.h"
 #include "ui/survey-panel1.h"
@@ -82,6 +83,8 @@ void ConfirmPanel::prepare_summary(SpeciesTreeView &view, Gtk::TreeView *tree,
   view.filter_by(store, rule, this);
   tree->signal_cursor_changed().connect(
       sigc::bind(sigc::mem_fun(*this, &ConfirmPanel::on_summary_cursor_changed), &view));
+  tree->signal_grab_focus().connect([this] { taking_focus = true; }, false);
+  tree->signal_grab_focus().connect([this] { taking_focus = false; }, true);
 }
 
 void ConfirmPanel::detach_filters() {
@@ -103,7 +106,8 @@ void ConfirmPanel::mark_label(Gtk::Label *label) {
 
 namespace {
 
-std::string trimmed(const Gtk::Entry *entry) { return trim_blanks(entry->get_text()); }
+// The document's rule, so that what passes here is what the file holds.
+std::string trimmed(const Gtk::Entry *entry) { return trim_blanks(entry->get_text()).raw(); }
 
 }  // namespace
 
@@ -211,6 +215,7 @@ void ConfirmPanel::show_summary(int listed, int unlisted) {
 }
 
 void ConfirmPanel::on_summary_cursor_changed(SpeciesTreeView *view) {
+  if (taking_focus) return;
   Gtk::TreeModel::iterator it = view->selection->get_selected();
   if (!it) return;
   const SpeciesTreeColumns &c = window->species_columns;

@@ -53,4 +53,8 @@ class ConfirmPanel : public SurveyPage {
   ValidationValues gather_values() const;
   void show_line(const Line &line, const ItemVerdict &verdict);
   void show_summary(int listed, int unlisted);
+
+  // Set while a summary tree takes the focus: the toolkit then puts the
+  // cursor on the first row, which is no request to fold it.
+  bool taking_focus = false;
 };

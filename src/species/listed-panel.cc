@@ -153,7 +153,10 @@ void ListedPanel::update_instructions(const RegionFishInfo *region_fish) {
 void ListedPanel::update_for_subregion(const Glib::ustring &subregion) {
   const SurveyState &survey = window->survey;
   update_instructions(survey.region_fish);
-  spanish_enable->set_visible(survey.region_fish && survey.region_fish->has_spanish_names);
+  const bool spanish = survey.region_fish && survey.region_fish->has_spanish_names;
+  spanish_enable->set_visible(spanish);
+  // A hidden switch could never turn its column off again.
+  if (!spanish) spanish_enable->set_active(false);
   static const SubregionViews no_views;
   const SubregionViews &views = survey.subregion_views ? *survey.subregion_views : no_views;
   species_view->fill(views.view_choices.values, views.view_choices.labels, -1, 0);

@@ -83,7 +83,8 @@ void SurveyWindow::render_id_cell(Gtk::CellRenderer *renderer,
   auto *text = static_cast<Gtk::CellRendererText *>(renderer);
   const int id = (*row)[species_columns.species_id];
   if (id < 0) {
-    text->property_markup() = "<span weight=\"bold\" fgcolor=\"blue\">Family</span>";
+    text->property_markup() =
+        row_theme.shown("<span weight=\"bold\" fgcolor=\"blue\">Family</span>");
   } else {
     text->property_markup() = Glib::ustring::sprintf("%04d:", id);
   }

@@ -2,8 +2,10 @@
 
 #include "app/debug.h"
 #include "data/abundance-choices.h"
+#include "data/region-fish-info.h"
 #include "species/abundance.h"
 #include "species/species-markup.h"
+#include "ui/survey-window.h"
 
 namespace {
 
@@ -75,7 +77,7 @@ Gtk::TreeModel::iterator SpeciesTreeColumns::insert_row(
     int id, const Glib::ustring &name, const Glib::ustring &second_name,
     const Glib::ustring &spanish_name, int code, bool listed, int shading) {
   const RowMarkup markup = compose_row_markup(id, name, second_name, spanish_name, shading);
-  const Glib::ustring &label = label_for(code);
+  const Glib::ustring &label = label_for(id, code);
   GValue values[8] = {};
   put(&values[0], id);
   put(&values[1], markup.common_name);
@@ -106,13 +108,19 @@ void SpeciesTreeColumns::print_abundance(int id, int code, const Glib::ustring &
   debug_printf(4, "set_abundance(): species id %d = %d (%s)\n", id, code, label.c_str());
 }
 
-const Glib::ustring &SpeciesTreeColumns::label_for(int code) const {
-  const int index = abundance_label_index(code, choice_list ? choice_list->size() : 0);
-  return index < 0 ? empty_label : (*choice_list)[index].label;
+const Glib::ustring &SpeciesTreeColumns::label_for(int id, int code) const {
+  const std::vector<AbundanceChoice> *list = choice_list;
+  const RegionFishInfo *fish = window->survey.region_fish;
+  if (id >= 0 && fish && list) {
+    list = choices_for_species(fish->species_by_id(id).invertebrate_type, list,
+                               window->app->abundance_choices);
+  }
+  const int index = abundance_label_index(code, list ? list->size() : 0);
+  return index < 0 ? empty_label : (*list)[index].label;
 }
 
 void SpeciesTreeColumns::set_abundance(const Gtk::TreeModel::Row &row, int code) {
-  const Glib::ustring &label = label_for(code);
+  const Glib::ustring &label = label_for(row.get_value(species_id), code);
   if (debug_level > 4) print_abundance(row.get_value(species_id), code, label);
   GValue values[2] = {};
   put(&values[0], label);

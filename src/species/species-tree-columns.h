@@ -31,8 +31,8 @@ class SpeciesTreeColumns : public Gtk::TreeModel::ColumnRecord {
                                       const Glib::ustring &name, const Glib::ustring &second_name,
                                       const Glib::ustring &spanish_name, int code, bool listed,
                                       int shading);
-  // The label a code shows in the current survey type's list.
-  const Glib::ustring &label_for(int code) const;
+  // The label a species' code shows: from the list its popup offered.
+  const Glib::ustring &label_for(int species_id, int code) const;
 
   Gtk::TreeModelColumn<int> species_id;
   Gtk::TreeModelColumn<Glib::ustring> common_name_markup;

@@ -15,6 +15,15 @@ void SpeciesTreeView::prepare(SurveyWindow *window, Gtk::TreeView *view) {
   id_column.pack_start(id_renderer, true);
   id_column.set_cell_data_func(id_renderer, sigc::mem_fun(*window, &SurveyWindow::render_id_cell));
   name_column.pack_start(name_renderer, true);
+  name_source = &window->species_columns.common_name_markup;
+  gtk_tree_view_column_set_cell_data_func(
+      name_column.gobj(), GTK_CELL_RENDERER(name_renderer.gobj()),
+      [](GtkTreeViewColumn *, GtkCellRenderer *r, GtkTreeModel *model, GtkTreeIter *row,
+         gpointer self) {
+        const auto *view = static_cast<SpeciesTreeView *>(self);
+        view->owner->row_theme.render(r, model, row, view->name_source->index());
+      },
+      this, nullptr);
 }
 
 void SpeciesTreeView::connect_popup(SurveyWindow *window, const char *tree_name, bool wide_debug) {
@@ -83,6 +92,16 @@ void SpeciesTreeView::attach(const Glib::RefPtr<Gtk::TreeModel> &model) {
 
 namespace {
 
+// Where a themed text renderer finds its store column.
+const char *const MODEL_COLUMN = "marola-model-column";
+
+// Shows a markup column through the window's row theme.
+void show_themed(GtkTreeViewColumn *, GtkCellRenderer *renderer, GtkTreeModel *model,
+                 GtkTreeIter *row, gpointer window) {
+  const int column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(renderer), MODEL_COLUMN));
+  static_cast<SurveyWindow *>(window)->row_theme.render(renderer, model, row, column);
+}
+
 Gtk::TreeViewColumn *text_column(const Glib::ustring &title,
                                  const Gtk::TreeModelColumn<Glib::ustring> &column, bool markup,
                                  SpeciesTreeView *view) {
@@ -90,7 +109,15 @@ Gtk::TreeViewColumn *text_column(const Glib::ustring &title,
   auto *renderer = Gtk::make_managed<Gtk::CellRendererText>();
   renderer->property_editable() = false;
   view_column->pack_start(*renderer, true);
-  view_column->add_attribute(*renderer, markup ? "markup" : "text", column);
+  if (markup) {
+    g_object_set_data(G_OBJECT(renderer->gobj()), MODEL_COLUMN,
+                      GINT_TO_POINTER(column.index()));
+    gtk_tree_view_column_set_cell_data_func(view_column->gobj(),
+                                            GTK_CELL_RENDERER(renderer->gobj()), show_themed,
+                                            view->owner, nullptr);
+  } else {
+    view_column->add_attribute(*renderer, "text", column);
+  }
   if (view->fixed_rows) view_column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
   view->text_model_columns.push_back(column.index());
   return view_column;
@@ -120,7 +147,7 @@ void update_species_columns(SurveyWindow *window, const std::vector<SpeciesTreeV
   for (SpeciesTreeView *view : views) {
     view->name_column.clear_attributes(view->name_renderer);
     view->name_column.set_title(title);
-    view->name_column.add_attribute(view->name_renderer, "markup", *name);
+    view->name_source = name;
     view->text_model_columns.push_back(name->index());
     view->tree->append_column(view->name_column);
   }
@@ -236,7 +263,9 @@ void SpeciesTreeView::fit_columns() {
     const bool markup = i + 1 < text_model_columns.size();
     int width = header_width(*column);
     for (const std::string &text : candidates[i].texts) {
-      width = std::max(width, text_width(*renderer, *tree, text, markup));
+      // Measured as the tree shows it: shaded names carry their range word.
+      const std::string shown = markup ? owner->row_theme.shown(text).raw() : text;
+      width = std::max(width, text_width(*renderer, *tree, shown, markup));
     }
     column->set_fixed_width(width + separator);
   }

@@ -14,6 +14,8 @@ struct SpeciesTreeView {
   Gtk::CellRendererText id_renderer;
   Gtk::TreeViewColumn name_column;
   Gtk::CellRendererText name_renderer;
+  // The store column the name column shows, through the window's row theme.
+  const Gtk::TreeModelColumn<Glib::ustring> *name_source = nullptr;
 
   // Titles the ID column and packs both renderers; adds no column yet.
   void prepare(SurveyWindow *window, Gtk::TreeView *view);

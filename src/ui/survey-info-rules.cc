@@ -88,6 +88,14 @@ Glib::ustring species_loss_question(int count) {
          "or Cancel to leave the survey region as it was for now.";
 }
 
+Glib::ustring type_change_loss_question(int count) {
+  return Glib::ustring::format(count) +
+         " species you have selected will be lost if you change the survey type!\n"
+         "The new survey type does not record them, so they would not be sent.\n"
+         "Click Yes to proceed and clear those species,\n"
+         "or Cancel to leave the survey type as it was for now.";
+}
+
 Glib::ustring temp_unit_label(const Glib::ustring &unit) {
   return unit == "C" ? "Celsius" : "Fahrenheit";
 }

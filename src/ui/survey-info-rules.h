@@ -32,6 +32,8 @@ Glib::ustring survey_title(int year, int month, int mday, const Glib::ustring &d
 // Number of species marked with a code other than 0.
 int count_marked_species(const std::map<int, int> &species_abundance);
 Glib::ustring species_loss_question(int count);
+// The same question when a new survey type would hide that many marked species.
+Glib::ustring type_change_loss_question(int count);
 
 extern const char *const NO_LOCATION_TEXT;
 

@@ -8,6 +8,7 @@
 #include "app/report.h"
 #include "data/abundance-choices.h"
 #include "data/region-info.h"
+#include "species/abundance.h"
 #include "species/listed-panel.h"
 #include "species/unlisted-panel.h"
 #include "ui/data-lookup.h"
@@ -96,6 +97,13 @@ void SurveyPanel1::reset_survey_for(const Glib::ustring &code) {
   survey.has_fish = survey.has_inverts = false;
   survey.show_common_name = survey.show_scientific_name = survey.show_spanish_name = false;
   zonecode_entry->set_text("");
+  // The zone handler is held back here, so the old zone's name, the title
+  // and the confirmation page would otherwise keep showing the old place.
+  zone_name_status_label->set_text("");
+  zone_name_label->set_text("");
+  zone_name.clear();
+  zone_known = false;
+  window->update_title();
 }
 
 void SurveyPanel1::on_survey_subtype_changed() {
@@ -106,7 +114,34 @@ void SurveyPanel1::on_survey_subtype_changed() {
     window->survey.survey_type = nullptr;
     return;
   }
+  if (!type_change_accepted(survey_subtype_box->active_id())) {
+    // Put the old type back without running this handler again.
+    const SurveySubtype *old = window->survey.survey_type;
+    suppress_triggers("on_survey_subtype_changed");
+    survey_subtype_box->select_id(old ? static_cast<int>(old - app->region_info->subtypes.data())
+                                      : -1);
+    release_triggers("on_survey_subtype_changed");
+    return;
+  }
   survey_subtype_changed();
+}
+
+bool SurveyPanel1::type_change_accepted(int id) {
+  SurveyState &survey = window->survey;
+  const auto &subtypes = app->region_info->subtypes;
+  if (!survey.region_fish || id < 0 || static_cast<size_t>(id) >= subtypes.size()) return true;
+  const std::vector<int> hidden =
+      marks_hidden_by_type(survey.species_abundance, *survey.region_fish, subtypes[id].has_fish,
+                           subtypes[id].has_inverts);
+  if (hidden.empty()) return true;
+  const int answer =
+      run_question(*window, "Clear selected species?",
+                   type_change_loss_question(static_cast<int>(hidden.size())), Gtk::MESSAGE_WARNING,
+                   {{"gtk-yes", Gtk::RESPONSE_ACCEPT}, {"gtk-cancel", Gtk::RESPONSE_CANCEL}},
+                   Gtk::RESPONSE_CANCEL);
+  if (answer != Gtk::RESPONSE_ACCEPT) return false;
+  for (int species : hidden) survey.species_abundance.erase(species);
+  return true;
 }
 
 void SurveyPanel1::survey_subtype_changed() {

@@ -76,4 +76,6 @@ private:
   void release_triggers(const char *by);
   void reset_survey_for(const Glib::ustring &code);
   bool species_loss_accepted(int count);
+  // Asks before a new survey type hides marked species; on Yes drops them.
+  bool type_change_accepted(int id);
 };

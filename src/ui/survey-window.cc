@@ -11,6 +11,7 @@
 #include "species/confirm-panel.h"
 #include "species/listed-panel.h"
 #include "species/unlisted-panel.h"
+#include "ui/accessible-names.h"
 #include "ui/drop-down-box.h"
 #include "ui/member-panel.h"
 #include "ui/start-panel.h"
@@ -105,6 +106,9 @@ void SurveyWindow::setup_window(const Glib::RefPtr<Gtk::Builder> &builder, MyApp
       false);
   notebook->set_current_page(start_page->page_number);
   member_page->link_to_location_page();
+  name_fields_for_screen_readers(builder);
+  row_theme.follow(this, *listed_page->species_tree.tree);
+  row_theme.follow_legend(*listed_page->listed_instructions);
   set_icons_and_version();
   resize(900, 600);
   record_baselines();

@@ -8,6 +8,7 @@
 #include <gtkmm.h>
 
 #include "app/my-app.h"
+#include "species/species-row-theme.h"
 #include "species/species-tree-columns.h"
 #include "survey/save-mode.h"
 #include "survey/survey-file-name.h"
@@ -175,6 +176,8 @@ public:
   Glib::ustring base_title;
 
   SpeciesTreeColumns species_columns;
+  // How the species trees show their rows in the theme in use.
+  SpeciesRowTheme row_theme;
   Glib::RefPtr<Gtk::TreeStore> listed_store;
   Glib::RefPtr<Gtk::TreeStore> unlisted_store;
 

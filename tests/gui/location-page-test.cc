@@ -310,8 +310,8 @@ TEST_F(LocationPageTest, NewLocationClearsTheZoneCodeQuietly) {
   flush_events();
   choose(place.subregion_box, "Florida");
   EXPECT_EQ(place.zonecode_entry->get_text(), "");
-  // The zone handler was suppressed: the old description stays until the next edit.
-  EXPECT_EQ(place.zone_name_label->get_text(), "Oregon, Depoe Bay, Whale Cove");
+  // The old place's zone goes with its code, though the zone handler was held back.
+  EXPECT_EQ(place.zone_name_label->get_text(), "");
   place.zonecode_entry->set_text("12030001");
   flush_events();
   EXPECT_EQ(place.zone_name_label->get_text(), "Florida, Lower Keys, Looe Key Reef");

@@ -405,12 +405,12 @@ TEST_F(SpeciesPages, InvertebratesOfTypeTwoUseTheSubtype99Popup) {
   ASSERT_TRUE(popped([&] { return click(listed_tree(), path_of(listed_tree(), 21), 1); }));
   EXPECT_EQ(open_popup(), window->abundance_menus[99].get());
   EXPECT_EQ(items(open_popup()), (std::vector<std::string>{"None", "Present", "Several", "Lots"}));
-  // The label comes from the survey type's own list; beyond it, its last entry.
+  // The label is the one chosen, from the list the popup offered.
   choose("Lots");
   EXPECT_EQ(window->survey.species_abundance.at(21), 3);
   for (const Shown &s : rows(window->listed_store)) {
     if (s.id == 21) {
-      EXPECT_EQ(s.label, "Present (1)");
+      EXPECT_EQ(s.label, "Lots");
     }
   }
   // Other species take the type's popup.

@@ -56,6 +56,16 @@ TEST(SpeciesLoss, CountsOnlyMarkedSpeciesAndSaysHowMany) {
             0u);
 }
 
+TEST(SpeciesLoss, ATypeChangeAsksInTheSameWords) {
+  const Glib::ustring text = type_change_loss_question(2);
+  EXPECT_EQ(text.raw().rfind(
+                "2 species you have selected will be lost if you change the survey type!\n", 0),
+            0u);
+  EXPECT_NE(text.raw().find("Click Yes"), std::string::npos);
+  EXPECT_NE(text.raw().find("or Cancel to leave the survey type as it was for now."),
+            std::string::npos);
+}
+
 TEST(TempUnits, OnlyCMeansCelsius) {
   EXPECT_EQ(temp_unit_label("C"), "Celsius");
   for (const char *other : {"F", "", "c", "X"})
