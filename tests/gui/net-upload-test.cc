@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 
 #include "app/status.h"
 #include "data/data-file-info.h"
@@ -24,6 +23,19 @@
 #include "ui/survey-panel2.h"
 
 namespace {
+
+// "2026-12-18T21:04:05+01:00": digits where the shape has 0, a sign at +.
+bool has_receipt_time_shape(const std::string &time) {
+  const std::string shape = "0000-00-00T00:00:00+00:00";
+  if (time.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const char c = time[i];
+    if (shape[i] == '0' ? !(c >= '0' && c <= '9')
+                        : shape[i] == '+' ? c != '+' && c != '-' : c != shape[i])
+      return false;
+  }
+  return true;
+}
 
 bool exists(const std::string &path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
@@ -197,16 +209,21 @@ TEST_F(NetWindowTest, UploadsLeaveReceiptsForASuccessAndAFailure) {
             titles(dialogs));
   const std::string log = app->survey_dir(MyApp::TOP_LEVEL) + "/upload-receipts.csv";
   const std::string text = read_test_file(log);
-  const std::string time = "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d";
   const std::string url = server.upload_url();
-  EXPECT_TRUE(std::regex_match(
-      text, std::regex("time,file_name,server,result,http_status,success_header,error_header,"
-                       "message\r\n" +
-                       time + ",a\\.MAROLA-Survey," + url + ",uploaded,201,1,,\r\n" + time +
-                       ",b\\.MAROLA-Survey," + url +
-                       ",failed,403,,Refused b\\.MAROLA-Survey,"
-                       "Failed to upload file: Refused b\\.MAROLA-Survey\r\n")))
-      << text;
+  // Each receipt: its time (ISO 8601 with the zone, 25 characters), then the rest.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 3u) << text;
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  EXPECT_EQ(lines[0],
+            "time,file_name,server,result,http_status,success_header,error_header,message");
+  for (std::size_t i = 1; i < 3; ++i)
+    EXPECT_TRUE(has_receipt_time_shape(lines[i].substr(0, 25))) << lines[i];
+  EXPECT_EQ(lines[1].substr(25), ",a.MAROLA-Survey," + url + ",uploaded,201,1,,");
+  EXPECT_EQ(lines[2].substr(25), ",b.MAROLA-Survey," + url +
+                                     ",failed,403,,Refused b.MAROLA-Survey,"
+                                     "Failed to upload file: Refused b.MAROLA-Survey");
   // Uploaded/ keeps its files as they are.
   EXPECT_EQ(read_test_file(uploaded("a.MAROLA-Survey")), "<survey>a.MAROLA-Survey</survey>\n");
   const std::string today = text.substr(text.find("\r\n") + 2, 10);

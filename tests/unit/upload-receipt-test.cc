@@ -6,8 +6,6 @@
 #include <glibmm/ustring.h>
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "../support/survey-server.h"
 #include "net/upload.h"
 #include "survey/csv-table.h"
@@ -73,10 +71,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "Failed to upload file: Unknown (error header missing) second line\r\n"}),
     [](const testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
 
+// "2026-12-18T21:04:05+01:00": digits where the shape has 0, a sign at +.
+bool has_receipt_time_shape(const std::string &time) {
+  const std::string shape = "0000-00-00T00:00:00+00:00";
+  if (time.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const char c = time[i];
+    if (shape[i] == '0'   ? !(c >= '0' && c <= '9')
+        : shape[i] == '+' ? c != '+' && c != '-'
+                          : c != shape[i])
+      return false;
+  }
+  return true;
+}
+
 TEST(ReceiptTime, IsIso8601WithTheZone) {
-  EXPECT_TRUE(std::regex_match(
-      receipt_time_now(), std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d")))
-      << receipt_time_now();
+  EXPECT_TRUE(has_receipt_time_shape(receipt_time_now())) << receipt_time_now();
+  EXPECT_FALSE(has_receipt_time_shape("2026-12-18 21:04:05"));
 }
 
 TEST(ReceiptLog, HasOneHeadingThenTheReceiptsInOrder) {
