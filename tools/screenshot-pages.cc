@@ -89,7 +89,7 @@ const Sighting UNLISTED_SIGHTINGS[] = {
 
 // The code of the first choice whose label begins with `label`; 0 (not
 // marked) when there is none.
-int abundance_code(const std::vector<AbundanceChoice> &choices, const char *label) {
+int abundance_code(const AbundanceChoiceList &choices, const char *label) {
   for (const auto &choice : choices) {
     if (choice.label.compare(0, std::strlen(label), label) == 0) return choice.abun;
   }

@@ -48,17 +48,14 @@ int AbundanceChoices::handle_row(const CsvRow &row) {
     if (abun == 9) return STATUS_OK;
     if (abun == 1) label = "Present";
   }
-  if (subtype >= static_cast<int>(choices_by_subtype.size()))
-    choices_by_subtype.resize(subtype + 1);
-  std::vector<AbundanceChoice> &list = choices_by_subtype[subtype];
+  AbundanceChoiceList &list = choices_by_subtype.slot(subtype);
   if (list.empty()) list.push_back({-1, 0, "None"});
-  while (static_cast<int>(list.size()) < abun) list.push_back({-1, 0, "Oops"});
+  if (static_cast<int>(list.size()) < abun) list.resize(abun);
   list.push_back({static_cast<int16_t>(response), static_cast<int16_t>(abun), label});
   return STATUS_OK;
 }
 
-const std::vector<AbundanceChoice> &AbundanceChoices::choices(int subtype_id) const {
-  static const std::vector<AbundanceChoice> none;
-  if (subtype_id < 0 || subtype_id >= static_cast<int>(choices_by_subtype.size())) return none;
+const AbundanceChoiceList &AbundanceChoices::choices(int subtype_id) const {
+  if (subtype_id < 0) return choices_by_subtype.gap();
   return choices_by_subtype[subtype_id];
 }

@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "data/from-csv.h"
+#include "data/id-table.h"
 
 struct AbundanceChoice {
   int16_t response_id = -1;  // -1 for the "None" and "Oops" entries
   int16_t abun = 0;
   Glib::ustring label;
 };
+
+// One subtype's categories by abundance code; the codes no row names read as
+// "Oops" entries.
+using AbundanceChoiceList = IdTable<AbundanceChoice>;
 
 // "abundance-choices.csv": per survey subtype, the abundance categories, entry
 // 0 being "None" and entry k normally the category whose abun is k.
@@ -23,7 +28,10 @@ class AbundanceChoices : public FromCSV {
   int handle_row(const CsvRow &row) override;
 
   // The list of a subtype; empty for one without choices.
-  const std::vector<AbundanceChoice> &choices(int subtype_id) const;
+  const AbundanceChoiceList &choices(int subtype_id) const;
 
-  std::vector<std::vector<AbundanceChoice>> choices_by_subtype;
+  // by subtype id; a subtype without rows has an empty list
+  IdTable<AbundanceChoiceList> choices_by_subtype{AbundanceChoiceList(oops())};
+
+  static AbundanceChoice oops() { return {-1, 0, "Oops"}; }
 };

@@ -12,8 +12,7 @@ const char *const REGION_HEADINGS[] = {"regioncode", "habitat", "habitatid", nul
 // A habitat the habitat table lacks is still offered, named by its id, so a
 // survey can record it; the data maintainer hears about it.
 Glib::ustring HabitatInfo::habitat_label(const Glib::ustring &region, int habitat) const {
-  if (habitat < static_cast<int>(habitat_names.size()) && !habitat_names[habitat].empty())
-    return habitat_names[habitat];
+  if (!habitat_names[habitat].empty()) return habitat_names[habitat];
   std::printf("Warning: region %s habitat id %d has no name!\n", region.c_str(), habitat);
   return Glib::ustring::compose("Habitat %1", habitat);
 }
@@ -31,9 +30,7 @@ int HabitatInfo::HabitatRegionInfo::handle_row(const CsvRow &row) {
   int position = 0;
   if (id_value(row, "habitat", position) != STATUS_OK) return STATUS_ERROR;
   int habitat = int_value(row, "habitatid");
-  std::vector<int> &list = habitats_by_region[text(row, "regioncode")];
-  if (static_cast<int>(list.size()) < position + 1) list.resize(position + 1, -1);
-  list[position] = habitat;
+  habitats_by_region[text(row, "regioncode")].slot(position) = habitat;
   return STATUS_OK;
 }
 
@@ -50,19 +47,13 @@ int HabitatInfo::handle_row(const CsvRow &row) {
   if (!row.empty()) {
     int id = 0;
     if (id_value(row, "habitatid", id) != STATUS_OK) return STATUS_ERROR;
-    if (id >= static_cast<int>(habitat_names.size())) {
-      habitat_names.resize(id + 1);
-      habitat_descriptions.resize(id + 1);
-    }
-    habitat_names[id] = bytes(row, "habitatname");
-    habitat_descriptions[id] = bytes(row, "habitatdescr");
+    habitat_names.slot(id) = bytes(row, "habitatname");
+    habitat_descriptions.slot(id) = bytes(row, "habitatdescr");
     return STATUS_OK;
   }
   for (const auto &region : habitats_by_region) {
     ChoiceList &choices = habitat_choices_by_region[region.first];
-    const std::vector<int> &positions = region.second;
-    for (std::size_t position = 0; position < positions.size(); ++position) {
-      int habitat = positions[position];
+    for (const auto &[position, habitat] : region.second.entries()) {
       if (habitat < 0) continue;
       choices.labels.push_back(habitat_label(region.first, habitat));
       choices.values.push_back(static_cast<int>(position));

@@ -8,6 +8,12 @@
 
 #include "data/choice-list.h"
 #include "data/from-csv.h"
+#include "data/id-table.h"
+
+// The habitat id at each position of a region's list.
+struct HabitatPositions : IdTable<int> {
+  HabitatPositions() : IdTable<int>(-1) {}
+};
 
 // "habitat.csv" with the habitats of each region from "habitatregion.csv".
 class HabitatInfo : public FromCSV {
@@ -19,10 +25,10 @@ class HabitatInfo : public FromCSV {
   int handle_headings(const CsvRow &row) override;
   int handle_row(const CsvRow &row) override;
 
-  std::vector<Glib::ustring> habitat_names;         // by habitat id
-  std::vector<Glib::ustring> habitat_descriptions;  // by habitat id
+  IdTable<Glib::ustring> habitat_names;         // by habitat id
+  IdTable<Glib::ustring> habitat_descriptions;  // by habitat id
   // region code -> habitat id at each position; -1 where no row fills it
-  std::map<Glib::ustring, std::vector<int>> habitats_by_region;
+  std::map<Glib::ustring, HabitatPositions> habitats_by_region;
   // region code -> names of its habitats, each carrying its position
   std::map<Glib::ustring, ChoiceList> habitat_choices_by_region;
 
@@ -37,5 +43,5 @@ class HabitatInfo::HabitatRegionInfo : public FromCSV {
   int handle_headings(const CsvRow &row) override;
   int handle_row(const CsvRow &row) override;
 
-  std::map<Glib::ustring, std::vector<int>> habitats_by_region;
+  std::map<Glib::ustring, HabitatPositions> habitats_by_region;
 };

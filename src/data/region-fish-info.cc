@@ -85,8 +85,7 @@ int RegionFishInfo::FamilyInfo::handle_row(const CsvRow &row) {
 }
 
 int RegionFishInfo::SpeciesInfo::handle_headings(const CsvRow &row) {
-  // Species ids mostly run from 1 to the number of rows.
-  owner->species.reserve(owner->species.size() + 2 * count_lines() + 1);
+  owner->species.reserve(owner->species.stored() + count_lines());
   int status = map_headings(row, SPECIES_HEADINGS);
   spanish = has_heading("spanishname");
   id_column = column("speciesid");
@@ -112,13 +111,7 @@ int RegionFishInfo::SpeciesInfo::handle_row(const CsvRow &row) {
   if (row.empty()) return STATUS_OK;
   int id = 0;
   if (id_of(at(row, id_column), "speciesid", id) != STATUS_OK) return STATUS_ERROR;
-  std::vector<SpeciesEntry> &list = owner->species;
-  if (id == static_cast<int>(list.size())) {
-    list.emplace_back();
-  } else if (id > static_cast<int>(list.size())) {
-    list.resize(id + 1);
-  }
-  SpeciesEntry &species = list[id];
+  SpeciesEntry &species = owner->species.slot(id);
   species.id = id;
   species.invertebrate_type = static_cast<int8_t>(leading_int(at(row, invertebrate_column)));
   species.rare_indicator = static_cast<int8_t>(leading_int(at(row, rare_column)));
@@ -180,7 +173,6 @@ const FamilyEntry &RegionFishInfo::family(const Glib::ustring &family_id) const 
 }
 
 const SpeciesEntry &RegionFishInfo::species_by_id(int id) const {
-  static const SpeciesEntry none;
-  if (id < 0 || id >= static_cast<int>(species.size())) return none;
+  if (id < 0) return species.gap();
   return species[id];
 }

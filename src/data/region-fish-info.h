@@ -10,6 +10,7 @@
 
 #include "data/collated-map.h"
 #include "data/from-csv.h"
+#include "data/id-table.h"
 
 struct FamilyEntry {
   // The family id; "Undefined family " + id for one only species rows name.
@@ -60,7 +61,7 @@ class RegionFishInfo {
   const SpeciesEntry &species_by_id(int id) const;
 
   std::vector<Glib::ustring> family_ids;  // family-file order
-  std::vector<SpeciesEntry> species;      // by species id
+  IdTable<SpeciesEntry> species;          // by species id
   CollatedMap<FamilyEntry> families;      // by family id
   std::map<int, Glib::ustring> zones;     // zone id -> name
   std::vector<int> zone_ids;              // file order

@@ -112,8 +112,7 @@ int RegionInfo::handle_row(const CsvRow &row) {
   }
   int id = 0;
   if (id_value(row, "surveytypeid", id) != STATUS_OK) return STATUS_ERROR;
-  if (id >= static_cast<int>(subtypes.size())) subtypes.resize(id + 1);
-  SurveySubtype &s = subtypes[id];
+  SurveySubtype &s = subtypes.slot(id);
   s.region_code = bytes(row, "regioncode");
   s.subregion_code = bytes(row, "subregioncode");
   s.region_name = bytes(row, "regionname");
@@ -179,8 +178,7 @@ int RegionInfo::finish_subregion(const Glib::ustring &code, const std::vector<in
 }
 
 const SurveySubtype &RegionInfo::subtype(int id) const {
-  static const SurveySubtype none;
-  if (id < 0 || id >= static_cast<int>(subtypes.size())) return none;
+  if (id < 0) return subtypes.gap();
   return subtypes[id];
 }
 

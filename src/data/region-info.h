@@ -8,6 +8,7 @@
 
 #include "data/choice-list.h"
 #include "data/from-csv.h"
+#include "data/id-table.h"
 #include "data/region-fish-info.h"
 #include "data/species-views.h"
 
@@ -44,7 +45,7 @@ class RegionInfo : public FromCSV {
   const RegionFishInfo &fish_info(const Glib::ustring &region_code) const;
   const SubregionViews &subregion_views(const Glib::ustring &subregion_code) const;
 
-  std::vector<SurveySubtype> subtypes;  // by id; gaps hold empty records
+  IdTable<SurveySubtype> subtypes;  // by id; gaps hold empty records
   std::map<Glib::ustring, Glib::ustring> subregion_code_by_name;
   std::map<Glib::ustring, Glib::ustring> subregion_name_by_code;
   std::map<Glib::ustring, Glib::ustring> region_code_by_subregion;

@@ -37,8 +37,7 @@ int SpeciesViewInfo::handle_row(const CsvRow &row) {
   const Glib::ustring code = text(row, "subregioncode");
   SubregionViews &views = region_info->views_by_subregion[code];
   views.views.emplace_back(id, text(row, "viewname"));
-  if (id >= static_cast<int>(subregion_of_view.size())) subregion_of_view.resize(id + 1);
-  subregion_of_view[id] = code;
+  subregion_of_view.slot(id) = code;
   if (value(row, "isdefault") == "1") views.default_view = id;
   return STATUS_OK;
 }
@@ -68,7 +67,7 @@ int SpeciesViews::handle_headings(const CsvRow &row) {
 
 void SpeciesViews::end_run() {
   if (run_view < 0) return;
-  std::vector<std::pair<int, std::string>> &rows = view_rows[run_view];
+  std::vector<std::pair<int, std::string>> &rows = view_rows.slot(run_view);
   if (rows.empty()) rows.reserve(run.size());
   rows.insert(rows.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
   run.clear();
@@ -83,31 +82,32 @@ int SpeciesViews::handle_row(const CsvRow &row) {
   int id = 0;
   if (id_of(at(row, view_column), "viewid", id) != STATUS_OK) return STATUS_ERROR;
   int species = leading_int(at(row, species_column));
-  if (id >= static_cast<int>(view_rows.size())) {
-    view_rows.resize(id + 1);
-    view_members.resize(id + 1);
-  }
+  // Both lists have a slot for every view id of the file.
   if (id != run_view) {
     end_run();
     run_view = id;
   }
   run.emplace_back(species, at(row, family_column));
-  view_members[id].insert(species);
+  if (id != last_member_view) {
+    last_members = &view_members.slot(id);
+    view_rows.slot(id);
+    last_member_view = id;
+  }
+  last_members->insert(species);
   return STATUS_OK;
 }
 
 const std::vector<std::pair<int, std::string>> &SpeciesViews::rows_of(int view_id) const {
-  static const std::vector<std::pair<int, std::string>> none;
-  if (view_id < 0 || view_id >= static_cast<int>(view_rows.size())) return none;
+  if (view_id < 0) return view_rows.gap();
   return view_rows[view_id];
 }
 
 bool SpeciesViews::is_member(int view_id, int species_id) const {
-  if (view_id < 0 || view_id >= static_cast<int>(view_members.size())) return false;
+  if (view_id < 0) return false;
   return view_members[view_id].count(species_id) != 0;
 }
 
 std::string SpeciesViews::subregion_of(int view_id) const {
-  if (view_id < 0 || view_id >= static_cast<int>(view_subregions.size())) return std::string();
+  if (view_id < 0) return std::string();
   return view_subregions[view_id];
 }

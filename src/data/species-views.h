@@ -9,6 +9,7 @@
 #include "data/choice-list.h"
 #include "data/from-csv.h"
 #include "data/id-set.h"
+#include "data/id-table.h"
 
 class RegionInfo;
 
@@ -27,7 +28,7 @@ class SpeciesViewInfo : public FromCSV {
   int handle_headings(const CsvRow &row) override;
   int handle_row(const CsvRow &row) override;
 
-  std::vector<std::string> subregion_of_view;  // by view id
+  IdTable<std::string> subregion_of_view;  // by view id
   RegionInfo *region_info;                     // not owned
 };
 
@@ -49,9 +50,9 @@ class SpeciesViews : public FromCSV {
   bool is_member(int view_id, int species_id) const;
   std::string subregion_of(int view_id) const;
 
-  std::vector<std::vector<std::pair<int, std::string>>> view_rows;  // by view id
-  std::vector<std::string> view_subregions;                         // by view id
-  std::vector<IdSet> view_members;                                  // by view id
+  IdTable<std::vector<std::pair<int, std::string>>> view_rows;  // by view id
+  IdTable<std::string> view_subregions;                         // by view id
+  IdTable<IdSet> view_members;                                  // by view id
 
  private:
   // The rows of one view mostly come together; gathered here, each view's
@@ -59,6 +60,9 @@ class SpeciesViews : public FromCSV {
   void end_run();
   std::vector<std::pair<int, std::string>> run;
   int run_view = -1;
+  // The member set of the last view a row named; a slot for it exists in both lists.
+  IdSet *last_members = nullptr;
+  int last_member_view = -1;
   int view_column = -1;
   int species_column = -1;
   int family_column = -1;

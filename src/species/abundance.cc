@@ -3,11 +3,11 @@
 #include "data/abundance-choices.h"
 #include "data/region-fish-info.h"
 
-const std::vector<AbundanceChoice> *choices_for_species(int invertebrate_type,
-                                                        const std::vector<AbundanceChoice> *own,
-                                                        const AbundanceChoices *all) {
+const AbundanceChoiceList *choices_for_species(int invertebrate_type,
+                                               const AbundanceChoiceList *own,
+                                               const AbundanceChoices *all) {
   if (invertebrate_type != PRESENCE_INVERT_TYPE || !all) return own;
-  const std::vector<AbundanceChoice> &presence = all->choices(PRESENCE_SUBTYPE);
+  const AbundanceChoiceList &presence = all->choices(PRESENCE_SUBTYPE);
   return presence.empty() ? own : &presence;
 }
 

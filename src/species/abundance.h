@@ -11,6 +11,9 @@
 int abundance_label_index(int code, size_t choice_count);
 
 struct AbundanceChoice;
+template <typename T>
+class IdTable;
+using AbundanceChoiceList = IdTable<AbundanceChoice>;
 class AbundanceChoices;
 class RegionFishInfo;
 
@@ -20,9 +23,9 @@ constexpr int PRESENCE_INVERT_TYPE = 2;
 constexpr int PRESENCE_SUBTYPE = 99;
 
 // The list whose labels a species' codes show: the one its popup offered.
-const std::vector<AbundanceChoice> *choices_for_species(int invertebrate_type,
-                                                        const std::vector<AbundanceChoice> *own,
-                                                        const AbundanceChoices *all);
+const AbundanceChoiceList *choices_for_species(int invertebrate_type,
+                                               const AbundanceChoiceList *own,
+                                               const AbundanceChoices *all);
 
 struct MarkedCounts {
   int listed = 0;

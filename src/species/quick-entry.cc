@@ -268,6 +268,15 @@ AbundanceKeys::AbundanceKeys(const std::vector<AbundanceChoice> *choices, bool h
   }
 }
 
+AbundanceKeys::AbundanceKeys(const AbundanceChoiceList *choices, bool has_abundance)
+    : has_abundance_(has_abundance) {
+  if (!choices) return;
+  // The fillers of gaps are not stored; "None" carries no response id.
+  for (const auto &[code, c] : choices->entries()) {
+    if (c.response_id != -1) choices_.push_back({c.abun, c.label, first_letter(c.label)});
+  }
+}
+
 bool AbundanceKeys::is_letter(gunichar letter) const {
   return std::any_of(choices_.begin(), choices_.end(),
                      [letter](const Key &k) { return k.letter == letter; });

@@ -11,6 +11,9 @@
 #include <vector>
 
 struct AbundanceChoice;
+template <typename T>
+class IdTable;
+using AbundanceChoiceList = IdTable<AbundanceChoice>;
 struct SpeciesListEntry;
 
 // Lower case, accents dropped ("Señorita" -> "senorita"), every run of blanks
@@ -79,6 +82,8 @@ class AbundanceKeys {
  public:
   AbundanceKeys() = default;
   AbundanceKeys(const std::vector<AbundanceChoice> *choices, bool has_abundance);
+  // The same for a list of the data set.
+  AbundanceKeys(const AbundanceChoiceList *choices, bool has_abundance);
 
   enum class Outcome { CODE, NO_KEY, NO_SUCH_DIGIT, SHARED_LETTER, UNKNOWN_LETTER, NO_CHOICES };
   struct Result {

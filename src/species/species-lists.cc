@@ -36,9 +36,9 @@ std::vector<SpeciesListEntry> build_unlisted_list(const RegionFishInfo &fish,
                                                   const IdSet &view_members, bool has_fish,
                                                   bool has_inverts) {
   std::vector<SpeciesListEntry> list;
-  list.reserve(fish.species.size());
+  list.reserve(fish.species.stored());
   FamilyCache family_of(fish);
-  for (const SpeciesEntry &s : fish.species) {
+  for (const auto &[id, s] : fish.species.entries()) {
     if (s.id < 0 || !admitted(s, has_fish, has_inverts)) continue;
     const bool listed = view_members.count(s.id) != 0;
     if (s.invertebrate_type != 0 && !listed) continue;

@@ -109,7 +109,7 @@ void SpeciesTreeColumns::print_abundance(int id, int code, const Glib::ustring &
 }
 
 const Glib::ustring &SpeciesTreeColumns::label_for(int id, int code) const {
-  const std::vector<AbundanceChoice> *list = choice_list;
+  const AbundanceChoiceList *list = choice_list;
   const RegionFishInfo *fish = window->survey.region_fish;
   if (id >= 0 && fish && list) {
     list = choices_for_species(fish->species_by_id(id).invertebrate_type, list,

@@ -6,6 +6,9 @@
 
 class SurveyWindow;
 struct AbundanceChoice;
+template <typename T>
+class IdTable;
+using AbundanceChoiceList = IdTable<AbundanceChoice>;
 
 // A tree store of plain toolkit type with these columns. A store created the
 // usual C++ way routes every row access of the trees and filters through C++
@@ -44,7 +47,7 @@ class SpeciesTreeColumns : public Gtk::TreeModel::ColumnRecord {
   Gtk::TreeModelColumn<bool> is_listed;
 
   // Abundance choices of the current survey type; null until one is chosen.
-  const std::vector<AbundanceChoice> *choice_list = nullptr;
+  const AbundanceChoiceList *choice_list = nullptr;
   SurveyWindow *window;
   Glib::ustring empty_label;
 

@@ -105,8 +105,8 @@ class ResponseIds {
 
  private:
   const RegionFishInfo &region_fish;
-  const std::vector<AbundanceChoice> &own_choices;
-  const std::vector<AbundanceChoice> &shared_choices;
+  const AbundanceChoiceList &own_choices;
+  const AbundanceChoiceList &shared_choices;
 };
 
 // The code written for a mark: a survey type without abundance records

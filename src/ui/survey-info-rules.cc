@@ -107,9 +107,11 @@ Glib::ustring conditions_instructions(bool has_abundance) {
          "species-only survey, all fields are optional except bottom time:";
 }
 
-Glib::ustring habitat_legend(const std::vector<int> &habitat_ids,
-                             const std::vector<Glib::ustring> &names,
-                             const std::vector<Glib::ustring> &descriptions) {
+namespace {
+
+template <typename Texts>
+Glib::ustring legend_of(const std::vector<int> &habitat_ids, const Texts &names,
+                        const Texts &descriptions) {
   Glib::ustring legend;
   for (int id : habitat_ids) {
     if (id < 0)
@@ -122,4 +124,20 @@ Glib::ustring habitat_legend(const std::vector<int> &habitat_ids,
               Glib::Markup::escape_text(at < descriptions.size() ? descriptions[at] : "");
   }
   return legend;
+}
+
+}  // namespace
+
+Glib::ustring habitat_legend(const std::vector<int> &habitat_ids,
+                             const std::vector<Glib::ustring> &names,
+                             const std::vector<Glib::ustring> &descriptions) {
+  return legend_of(habitat_ids, names, descriptions);
+}
+
+Glib::ustring habitat_legend(const IdTable<int> &habitat_ids, const IdTable<Glib::ustring> &names,
+                             const IdTable<Glib::ustring> &descriptions) {
+  std::vector<int> used;
+  used.reserve(habitat_ids.stored());
+  for (const auto &entry : habitat_ids.entries()) used.push_back(entry.second);
+  return legend_of(used, names, descriptions);
 }

@@ -7,6 +7,8 @@
 
 #include <glibmm/ustring.h>
 
+#include "data/id-table.h"
+
 // Rules of the survey-info pages that need no widget.
 
 using IdLabelPairs = std::vector<std::pair<int, Glib::ustring>>;
@@ -47,3 +49,6 @@ Glib::ustring conditions_instructions(bool has_abundance);
 Glib::ustring habitat_legend(const std::vector<int> &habitat_ids,
                              const std::vector<Glib::ustring> &names,
                              const std::vector<Glib::ustring> &descriptions);
+// The same from the tables, by the positions that exist.
+Glib::ustring habitat_legend(const IdTable<int> &habitat_ids, const IdTable<Glib::ustring> &names,
+                             const IdTable<Glib::ustring> &descriptions);

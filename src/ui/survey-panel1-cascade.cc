@@ -118,7 +118,7 @@ void SurveyPanel1::on_survey_subtype_changed() {
     // Put the old type back without running this handler again.
     const SurveySubtype *old = window->survey.survey_type;
     suppress_triggers("on_survey_subtype_changed");
-    survey_subtype_box->select_id(old ? static_cast<int>(old - app->region_info->subtypes.data())
+    survey_subtype_box->select_id(old ? static_cast<int>(app->region_info->subtypes.id_of(old))
                                       : -1);
     release_triggers("on_survey_subtype_changed");
     return;

@@ -10,6 +10,9 @@ class RegionFishInfo;
 struct SubregionViews;
 struct SurveySubtype;
 struct AbundanceChoice;
+template <typename T>
+class IdTable;
+using AbundanceChoiceList = IdTable<AbundanceChoice>;
 
 // The survey being entered in one window.  References point into the data
 // set's tables, which live for the whole run, so they are never owned here.
@@ -19,7 +22,7 @@ struct SurveyState {
   const RegionFishInfo *region_fish = nullptr;
   const SubregionViews *subregion_views = nullptr;
   const SurveySubtype *survey_type = nullptr;
-  const std::vector<AbundanceChoice> *subtype_choices = nullptr;
+  const AbundanceChoiceList *subtype_choices = nullptr;
   int active_view_id = -1;
 
   std::string file_path;

@@ -39,8 +39,8 @@ RegionFishInfo four_species() {
   fish.species.resize(5);
   const int types[] = {0, 0, 0, 1, 2};
   for (int id = 1; id <= 4; ++id) {
-    fish.species[id].id = id;
-    fish.species[id].invertebrate_type = static_cast<int8_t>(types[id]);
+    fish.species.slot(id).id = id;
+    fish.species.slot(id).invertebrate_type = static_cast<int8_t>(types[id]);
   }
   return fish;
 }
@@ -67,11 +67,11 @@ TEST(ChoicesForSpecies, TypeTwoInvertebratesShowThePresenceList) {
   const char *fixtures = std::getenv("MAROLA_FIXTURES");
   const AbundanceChoices all(std::string(fixtures ? fixtures : "tests/fixtures") +
                              "/species-data-set/");
-  const std::vector<AbundanceChoice> &own = all.choices(20);
+  const AbundanceChoiceList &own = all.choices(20);
   ASSERT_EQ(own.size(), 5u);
   EXPECT_EQ(choices_for_species(0, &own, &all), &own);
   EXPECT_EQ(choices_for_species(1, &own, &all), &own);
-  const std::vector<AbundanceChoice> *presence = choices_for_species(2, &own, &all);
+  const AbundanceChoiceList *presence = choices_for_species(2, &own, &all);
   ASSERT_NE(presence, nullptr);
   EXPECT_EQ((*presence)[1].label, "Present");
   EXPECT_EQ(choices_for_species(2, &own, nullptr), &own);

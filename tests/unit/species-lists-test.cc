@@ -14,7 +14,7 @@ RegionFishInfo region() {
   fish.families["C"] = {"C", "Other", "Surgeonfishes"};
   fish.species.resize(8);
   auto put = [&](int id, int invert, const char *name, const char *family) {
-    SpeciesEntry &s = fish.species[id];
+    SpeciesEntry &s = fish.species.slot(id);
     s.id = id;
     s.invertebrate_type = static_cast<int8_t>(invert);
     s.common_name = name;

@@ -63,7 +63,7 @@ TEST_F(TableTest, DataDefsZeroValueNeedsALabel) {
   EXPECT_EQ(defs.group("A").values, (Values{1, 0}));
 }
 
-std::vector<std::string> labels_of(const std::vector<AbundanceChoice> &list) {
+std::vector<std::string> labels_of(const AbundanceChoiceList &list) {
   std::vector<std::string> labels;
   for (const auto &c : list) labels.push_back(c.label);
   return labels;

@@ -145,7 +145,7 @@ json habitat_info_json(const HabitatInfo &habitats) {
   for (const auto &n : habitats.habitat_names) names.push_back(n.raw());
   json descriptions = json::array();
   for (const auto &d : habitats.habitat_descriptions) descriptions.push_back(d.raw());
-  auto ids = [](const std::vector<int> &v) { return json(v); };
+  auto ids = [](const IdTable<int> &v) { return json(std::vector<int>(v.begin(), v.end())); };
   return json{
       {"habitat_names", names},
       {"habitat_descriptions", descriptions},
@@ -176,7 +176,8 @@ json species_views_json(const SpeciesViews &views) {
   for (const auto &set : views.view_members)
     members.push_back(json(std::vector<int>(set.begin(), set.end())));
   return json{
-      {"view_rows", rows}, {"view_subregions", views.view_subregions}, {"view_members", members}};
+      {"view_rows", rows}, {"view_subregions",
+       std::vector<std::string>(views.view_subregions.begin(), views.view_subregions.end())}, {"view_members", members}};
 }
 
 template <typename Table, typename ToJson>
