@@ -225,9 +225,9 @@ std::vector<std::string> survey_columns(const DataTables &tables, const Exported
 std::string abundance_label(const DataTables &tables, const SpeciesEntry &species,
                             int survey_subtype, int code) {
   const int list = species.id >= 0 && species.invertebrate_type == 2 ? 99 : survey_subtype;
-  const std::vector<AbundanceChoice> &choices = tables.abundance_choices->choices(list);
-  if (code <= 0 || code >= static_cast<int>(choices.size())) return std::string();
-  return choices[code].label.raw();
+  const AbundanceChoiceList &choices = tables.abundance_choices->choices(list);
+  const AbundanceChoice *choice = code > 0 ? choices.find(code) : nullptr;
+  return choice == nullptr ? std::string() : choice->label.raw();
 }
 
 std::vector<std::string> species_columns(const DataTables &tables, const RegionFishInfo &fish,
