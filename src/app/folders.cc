@@ -69,8 +69,12 @@ std::string counted_name(const std::string &name, long n) {
 
 }  // namespace
 
+std::string user_documents_dir() { return documents_dir(); }
+
+std::string default_survey_base_dir() { return documents_dir() + "/MAROLA-Survey"; }
+
 std::string MyApp::survey_dir(WhichDir which) {
-  if (survey_base_dir.empty()) survey_base_dir = documents_dir() + "/MAROLA-Survey";
+  if (survey_base_dir.empty()) survey_base_dir = default_survey_base_dir();
   std::string path = survey_base_dir + folder_of(which);
   ensure_folder(path);
   debug_printf(0, "selected_dir: %s\n", path.c_str());

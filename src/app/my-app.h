@@ -23,6 +23,11 @@ struct AppSettings {
 };
 AppSettings configured_settings();
 
+// The user's documents folder ("Documents" in the home when the desktop
+// names none), and the top survey folder in it as MyApp finds it.
+std::string user_documents_dir();
+std::string default_survey_base_dir();
+
 // The application object: the data set, the server settings and the local
 // folders. Exactly one per run, owned by main.
 class MyApp : public DataTables {

@@ -10,6 +10,7 @@
 #include "net/app-data-loader.h"
 #include "net/net-dialogs.h"
 #include "net/update-check.h"
+#include "net/upload-receipt.h"
 #include "net/upload.h"
 #include "species/confirm-panel.h"
 #include "survey/survey-catalogue.h"
@@ -88,10 +89,15 @@ bool begins_with(const std::string &text, const std::string &start) {
 int SurveyWindow::upload_survey_file(const std::string &path) {
   WindowClient client(*this, debug_level > 0);
   UploadResult result = send_survey_file(client, app->upload_url, path);
-  if (!result.accepted) return report_upload_failure(result);
-  if (path == survey.file_path) set_read_only();
+  // Where the survey lies afterwards: an accepted one moves to "Uploaded",
+  // under a new name when the name is taken there, and its receipt names it so.
   std::string copy = path;
-  app->move_survey_file(MyApp::UPLOADED, copy);
+  if (result.accepted) {
+    if (path == survey.file_path) set_read_only();
+    app->move_survey_file(MyApp::UPLOADED, copy);
+  }
+  record_upload_receipt(*app, copy, app->upload_url, result);
+  if (!result.accepted) return report_upload_failure(result);
   start_page->refresh_survey_list();
   if (survey.file_path == path) survey.file_path = copy;
   return STATUS_OK;

@@ -1,12 +1,14 @@
 #include "ui/start-panel.h"
 
 #include <ctime>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include <giomm/file.h>
 
 #include "app/debug.h"
+#include "net/upload-receipt.h"
 #include "net/upload.h"
 #include "survey/survey-catalogue.h"
 #include "survey/survey-file-write.h"
@@ -31,6 +33,16 @@ std::vector<std::string> folder_entries(const std::string &folder) {
   return paths;
 }
 
+// File name -> date of its last accepted upload, from the receipt log.
+std::map<std::string, std::string> known_upload_dates(MyApp &app) {
+  try {
+    return upload_dates(read_upload_receipts(upload_receipt_log_path(app)));
+  } catch (const Glib::ustring &why) {
+    std::printf("Cannot read the upload receipts: %s\n", why.c_str());
+    return {};
+  }
+}
+
 } // namespace
 
 StartPanel::StartPanel(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Builder> &builder)
@@ -46,6 +58,7 @@ void StartPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, SurveyWin
   mark_button = lookup_widget<Gtk::Button>(builder, "startp_mark_button");
   upload_button = lookup_widget<Gtk::Button>(builder, "startp_upload_button");
   delete_button = lookup_widget<Gtk::Button>(builder, "startp_delete_button");
+  export_button = lookup_widget<Gtk::Button>(builder, "startp_export_button");
   connect_buttons();
 
   survey_store = Gtk::TreeStore::create(survey_columns);
@@ -73,6 +86,7 @@ void StartPanel::connect_buttons() {
   edit_view_button->signal_clicked().connect(sigc::mem_fun(*this, &StartPanel::open_selected_survey));
   mark_button->signal_clicked().connect(sigc::mem_fun(*this, &StartPanel::on_mark_clicked));
   delete_button->signal_clicked().connect(sigc::mem_fun(*this, &StartPanel::on_delete_clicked));
+  export_button->signal_clicked().connect([this] { window->export_surveys_dialog(); });
 }
 
 void StartPanel::refresh_survey_list() {
@@ -87,11 +101,15 @@ void StartPanel::refresh_survey_list() {
 void StartPanel::add_state_rows(MyApp::WhichDir state, const char *heading) {
   // member id -> path -> description; both keys keep the list's order.
   std::map<int, std::map<std::string, std::string>> by_member;
+  const std::map<std::string, std::string> uploaded_on =
+      state == MyApp::UPLOADED ? known_upload_dates(*app) : std::map<std::string, std::string>();
   for (const std::string &path : folder_entries(app->survey_dir(state))) {
     debug_printf(0, "child filename = %s\n", path.c_str());
     int member_id = -1;
     std::string description = describe_survey_file(*app, path, &member_id);
     if (description.empty()) description = "(corrupted survey file)";
+    const auto date = uploaded_on.find(path.substr(path.rfind('/') + 1));
+    if (date != uploaded_on.end()) description += " - uploaded on " + date->second;
     by_member[member_id][path] = description;
   }
 
@@ -115,6 +133,25 @@ void StartPanel::add_file_row(const Gtk::TreeModel::Row &parent, const std::stri
   row[survey_columns.file_path] = path;
   row[survey_columns.state] = state;
   row[survey_columns.label] = label;
+}
+
+std::vector<std::string> StartPanel::chosen_survey_paths() const {
+  std::vector<std::string> paths;
+  std::function<void(const Gtk::TreeModel::Row &)> take = [&](const Gtk::TreeModel::Row &row) {
+    const std::string path = row[survey_columns.file_path];
+    if (!path.empty()) paths.push_back(path);
+    for (const Gtk::TreeModel::Row &child : row.children()) take(child);
+  };
+  Gtk::TreeModel::Path cursor;
+  Gtk::TreeViewColumn *column = nullptr;
+  survey_tree_view->get_cursor(cursor, column);
+  Gtk::TreeModel::iterator at = cursor.empty() ? Gtk::TreeModel::iterator() : survey_store->get_iter(cursor);
+  if (at) {
+    take(*at);
+  } else {
+    for (const Gtk::TreeModel::Row &row : survey_store->children()) take(row);
+  }
+  return paths;
 }
 
 void StartPanel::reset_buttons() {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/my-app.h"
 #include "ui/survey-page.h"
@@ -36,6 +37,9 @@ public:
   void reset_buttons();
   // Path of the survey at the list's cursor; empty for none or a heading.
   std::string selected_survey_path() const;
+  // The surveys an export takes, in the list's order: the one at the cursor,
+  // every one under the heading at the cursor, or all without a cursor row.
+  std::vector<std::string> chosen_survey_paths() const;
   // Path and state of the cursor row; HEADING_ROW and no path for none.
   std::pair<std::string, MyApp::WhichDir> selected_survey() const;
   // Sets the buttons for the chosen row; false when the path names none.
@@ -60,6 +64,7 @@ public:
   Gtk::Button *mark_button = nullptr;
   Gtk::Button *upload_button = nullptr;
   Gtk::Button *delete_button = nullptr;
+  Gtk::Button *export_button = nullptr;
 
 private:
   void connect_buttons();

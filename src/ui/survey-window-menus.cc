@@ -15,6 +15,7 @@ const char *const MENU_DEFINITION = R"(<ui>
       <menuitem action='FileNew'/>
       <menuitem action='FileDelete'/>
       <menuitem action='FileOpen'/>
+      <menuitem action='FileExport'/>
       <separator/>
       <menuitem action='FileSaveForLater'/>
       <menuitem action='FileSaveForUpload'/>
@@ -92,6 +93,8 @@ bool SurveyWindow::build_menus() {
              Gtk::Stock::OPEN);
   add_action("FileDelete", "_Delete saved survey...", "Delete a saved survey", &W::on_file_delete,
              Gtk::Stock::DELETE);
+  add_action("FileExport", "_Export Surveys…", "Save surveys as a table for a spreadsheet",
+             &W::on_export_surveys, NO_STOCK);
   add_action("FileNew", "_New survey...", "Start new survey", &W::on_file_new, Gtk::Stock::NEW);
   add_action("FileSaveForLater", "_Save survey for later", "Save survey to finish later",
              &W::on_save_for_later, Gtk::Stock::SAVE);

@@ -112,6 +112,11 @@ public:
   void on_file_close(const Glib::ustring &action_name);
   void on_file_quit(const Glib::ustring &action_name);
   void on_check_for_updates(const Glib::ustring &action_name);
+  // Exporting saved surveys to a spreadsheet table (survey/survey-window-export.cc):
+  // the start page's chosen survey, heading, or all; STATUS_CANCELLED when
+  // the save dialog was cancelled or there was nothing to export.
+  void on_export_surveys(const Glib::ustring &action_name);
+  int export_surveys_dialog();
   // Loading, saving, opening and closing surveys (survey/survey-window-*.cc).
   bool survey_has_changes();
   int load_survey(const std::string &path);

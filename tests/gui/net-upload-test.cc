@@ -11,6 +11,7 @@
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
 #include "net/net-dialogs.h"
+#include "net/upload-receipt.h"
 #include "net/upload.h"
 #include "species/confirm-panel.h"
 #include "survey-server.h"
@@ -22,6 +23,19 @@
 #include "ui/survey-panel2.h"
 
 namespace {
+
+// "2026-12-18T21:04:05+01:00": digits where the shape has 0, a sign at +.
+bool has_receipt_time_shape(const std::string &time) {
+  const std::string shape = "0000-00-00T00:00:00+00:00";
+  if (time.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const char c = time[i];
+    if (shape[i] == '0' ? !(c >= '0' && c <= '9')
+                        : shape[i] == '+' ? c != '+' && c != '-' : c != shape[i])
+      return false;
+  }
+  return true;
+}
 
 bool exists(const std::string &path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
@@ -177,6 +191,72 @@ TEST_F(NetWindowTest, RefusedUploadIsReportedAndTheFileStays) {
   EXPECT_TRUE(exists(path));
   EXPECT_EQ(path, window->survey.file_path);
   EXPECT_FALSE(window->survey.is_uploaded);
+}
+
+// Every upload leaves a receipt line in the survey folder, accepted or not,
+// and the start page names the day of an accepted one.
+TEST_F(NetWindowTest, UploadsLeaveReceiptsForASuccessAndAFailure) {
+  SurveyServer server(same_versions({"--fail-upload", "b.MAROLA-Survey", "--fail-status", "403"}));
+  use(server);
+  std::vector<std::string> paths = {ready("a.MAROLA-Survey"), ready("b.MAROLA-Survey")};
+  DialogAnswerer dialogs;
+  dialogs.answer("OK").answer(DialogAnswerer::CLOSE).answer("OK");
+
+  window->upload_surveys(paths);
+
+  EXPECT_EQ((std::vector<std::string>{"Upload Failed!", "Upload Partially Successful",
+                                      "Program and Data are Up To Date"}),
+            titles(dialogs));
+  const std::string log = app->survey_dir(MyApp::TOP_LEVEL) + "/upload-receipts.csv";
+  const std::string text = read_test_file(log);
+  const std::string url = server.upload_url();
+  // Each receipt: its time (ISO 8601 with the zone, 25 characters), then the rest.
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 3u) << text;
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  EXPECT_EQ(lines[0],
+            "time,file_name,server,result,http_status,success_header,error_header,message");
+  for (std::size_t i = 1; i < 3; ++i)
+    EXPECT_TRUE(has_receipt_time_shape(lines[i].substr(0, 25))) << lines[i];
+  EXPECT_EQ(lines[1].substr(25), ",a.MAROLA-Survey," + url + ",uploaded,201,1,,");
+  EXPECT_EQ(lines[2].substr(25), ",b.MAROLA-Survey," + url +
+                                     ",failed,403,,Refused b.MAROLA-Survey,"
+                                     "Failed to upload file: Refused b.MAROLA-Survey");
+  // Uploaded/ keeps its files as they are.
+  EXPECT_EQ(read_test_file(uploaded("a.MAROLA-Survey")), "<survey>a.MAROLA-Survey</survey>\n");
+  const std::string today = text.substr(text.find("\r\n") + 2, 10);
+  EXPECT_EQ(tree_rows(window->start_page->survey_tree_view,
+                      window->start_page->survey_columns.label.index()),
+            (std::vector<std::string>{"In Progress", "  (corrupted survey file)",
+                                      "Ready To Upload (none)", "Uploaded",
+                                      "  (corrupted survey file) - uploaded on " + today}));
+}
+
+// A survey kept in "Uploaded" under a new name, because an earlier one has
+// its name, gets the receipt and the upload date; the earlier one does not.
+TEST_F(NetWindowTest, AnUploadKeptUnderANewNameHasItsReceiptUnderThatName) {
+  SurveyServer server(same_versions());
+  use(server);
+  write_test_file(uploaded("a.MAROLA-Survey"), "earlier\n");
+  std::string path = ready("a.MAROLA-Survey");
+  DialogAnswerer dialogs;
+  dialogs.answer("OK").answer("OK");
+
+  EXPECT_EQ(STATUS_OK, window->upload_and_report(path));
+
+  ASSERT_TRUE(exists(uploaded("a-1.MAROLA-Survey")));
+  const auto receipts =
+      read_upload_receipts(app->survey_dir(MyApp::TOP_LEVEL) + "/upload-receipts.csv");
+  ASSERT_EQ(receipts.size(), 1u);
+  EXPECT_EQ(receipts[0].file_name, "a-1.MAROLA-Survey");
+  const std::string today = receipts[0].time.substr(0, 10);
+  EXPECT_EQ(tree_rows(window->start_page->survey_tree_view,
+                      window->start_page->survey_columns.label.index()),
+            (std::vector<std::string>{"In Progress (none)", "Ready To Upload (none)", "Uploaded",
+                                      "  (corrupted survey file) - uploaded on " + today,
+                                      "  (corrupted survey file)"}));
 }
 
 TEST_F(NetWindowTest, ThreeSurveysWithTheSecondFailing) {
@@ -606,8 +686,10 @@ TEST_F(NetWindowTest, UploadThisSurveyFromTheMenuListsItAsUploaded) {
   StartPanel &start = *window->start_page;
   int member = 0;
   std::string listed = describe_survey_file(*app, window->survey.file_path, &member);
+  // The receipt of the upload gives the day it went.
+  const std::string today = receipt_time_now().substr(0, 10);
   EXPECT_EQ((std::vector<std::string>{"In Progress (none)", "Ready To Upload (none)", "Uploaded",
-                                      "  " + listed}),
+                                      "  " + listed + " - uploaded on " + today}),
             tree_rows(start.survey_tree_view, start.survey_columns.label.index()));
 }
 

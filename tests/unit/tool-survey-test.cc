@@ -1,10 +1,12 @@
 // The survey commands of marola-survey-tool over the committed sample surveys.
+#include <glib/gstdio.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
 #include <glibmm/spawn.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -173,6 +175,115 @@ TEST(ToolSurveyCommands, WrongArgumentsExitTwo) {
   EXPECT_EQ(tool({"check-survey"}).status, 2);
   EXPECT_EQ(tool({"survey-name", "a", "b"}).status, 2);
   EXPECT_EQ(tool({"describe"}).status, 2);
+  EXPECT_EQ(tool({"export"}).status, 2);
+  EXPECT_EQ(tool({"export", "--bogus", fixture("golden/full.MAROLA-Survey")}).status, 2);
+}
+
+const char *const EXPORT_HEADING_START = "file_name,state_folder,member_id,last_name,";
+
+struct ExportCase {
+  const char *name;
+  std::vector<std::string> paths;
+  int status;
+  int data_rows;
+  const char *first_file;  // file_name of the first data row
+  const char *left_out;    // part of standard error; empty for nothing left out
+};
+
+class ToolExport : public testing::TestWithParam<ExportCase> {};
+
+// Standard output holds the table alone: the data set's lines go elsewhere.
+TEST_P(ToolExport, WritesTheTableToStandardOutput) {
+  std::vector<std::string> args = {"export"};
+  for (const std::string &path : GetParam().paths) args.push_back(fixture(path));
+  const ToolRun run = tool(args);
+  EXPECT_EQ(run.status, GetParam().status) << run.err;
+  ASSERT_EQ(run.out.rfind(EXPORT_HEADING_START, 0), 0u) << run.out;
+  int lines = 0;
+  for (std::size_t at = run.out.find("\r\n"); at != std::string::npos;
+       at = run.out.find("\r\n", at + 2))
+    ++lines;
+  EXPECT_EQ(lines - 1, GetParam().data_rows);
+  const auto second = run.out.find("\r\n") + 2;
+  EXPECT_EQ(run.out.substr(second, run.out.find(',', second) - second), GetParam().first_file);
+  if (*GetParam().left_out)
+    EXPECT_NE(run.err.find(GetParam().left_out), std::string::npos) << run.err;
+  else
+    EXPECT_EQ(run.err.find(".MAROLA-Survey:"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, ToolExport,
+    testing::Values(
+        ExportCase{"every_file_in",
+                   {"samples/member12.MAROLA-Survey", "golden/full.MAROLA-Survey"},
+                   0, 4, "member12.MAROLA-Survey", ""},
+        ExportCase{"damaged_file_left_out",
+                   {"samples/wrong-root.MAROLA-Survey", "golden/full.MAROLA-Survey"},
+                   1, 3, "full.MAROLA-Survey",
+                   "samples/wrong-root.MAROLA-Survey: Not a valid saved MAROLA Survey\n"},
+        // A folder gives its files; the blank survey has no location.
+        ExportCase{"folder", {"golden"}, 1, 3, "full.MAROLA-Survey",
+                   "golden/blank.MAROLA-Survey: Can't load survey - empty subregion!\n"}),
+    [](const testing::TestParamInfo<ExportCase> &info) { return std::string(info.param.name); });
+
+TEST(ToolExport, OutputFileIsReplacedWholeAndTheCountsAreTold) {
+  TempDir dir;
+  const std::string out = dir.write("surveys.csv", "old");
+  const ToolRun run = tool({"export", "--output", out, fixture("golden/full.MAROLA-Survey")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(after_data_lines(run.out), "");
+  EXPECT_NE(run.err.find("Exported 1 survey (3 rows) to " + out + "."), std::string::npos)
+      << run.err;
+  const std::string written = Glib::file_get_contents(out);
+  EXPECT_EQ(written.rfind(EXPORT_HEADING_START, 0), 0u);
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 4);
+}
+
+TEST(ToolExport, AnOutputThatCannotBeWrittenFails) {
+  TempDir dir;
+  const ToolRun run = tool({"export", "--output", dir.file("missing/surveys.csv"),
+                            fixture("golden/full.MAROLA-Survey")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Could not write " + dir.file("missing/surveys.csv")), std::string::npos)
+      << run.err;
+}
+
+// The receipts command needs no data set: it runs without --data.
+ToolRun plain_tool(std::vector<std::string> args) {
+  args.insert(args.begin(), std::getenv("MAROLA_SURVEY_TOOL"));
+  ToolRun run;
+  int wait_status = 0;
+  Glib::spawn_sync("", args, Glib::SPAWN_DEFAULT, Glib::SlotSpawnChildSetup(), &run.out, &run.err,
+                   &wait_status);
+  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  return run;
+}
+
+TEST(ToolReceipts, PrintsOneLinePerUpload) {
+  TempDir dir;
+  const std::string log = dir.write(
+      "upload-receipts.csv",
+      "time,file_name,server,result,http_status,success_header,error_header,message\r\n"
+      "2026-12-18T21:04:05+01:00,a.MAROLA-Survey,http://h/up,uploaded,201,1,,\r\n"
+      "2026-12-18T21:05:00+01:00,b.MAROLA-Survey,http://h/up,failed,403,,Not a member,"
+      "Failed to upload file: Not a member\r\n");
+  const ToolRun run = plain_tool({"receipts", log});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "2026-12-18T21:04:05+01:00 uploaded 201 a.MAROLA-Survey to http://h/up "
+            "(X-Survey-Upload-Successful: 1)\n"
+            "2026-12-18T21:05:00+01:00 failed 403 b.MAROLA-Survey to http://h/up "
+            "(X-Survey-Upload-Error: Not a member): Failed to upload file: Not a member\n");
+}
+
+TEST(ToolReceipts, ReadsTheSurveyFoldersLogByDefault) {
+  const ToolRun none = plain_tool({"receipts"});
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.out, "");
+  EXPECT_NE(none.err.find("No uploads recorded in "), std::string::npos) << none.err;
+  EXPECT_NE(none.err.find("/MAROLA-Survey/upload-receipts.csv"), std::string::npos) << none.err;
+  EXPECT_EQ(plain_tool({"receipts", "a", "b"}).status, 2);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The server commands: upload, check-updates.
+// The server commands: upload, check-updates, receipts.
 #include <glibmm/miscutils.h>
 #include <glibmm/optioncontext.h>
 #include <glibmm/optionentry.h>
@@ -12,6 +12,7 @@
 #include "app/version.h"
 #include "data/data-file-info.h"
 #include "net/update-check.h"
+#include "net/upload-receipt.h"
 #include "net/upload.h"
 #include "survey-tool/command.h"
 #include "survey-tool/options.h"
@@ -124,10 +125,48 @@ int check_updates_command(int argc, char **argv) {
   return status;
 }
 
+std::string receipt_text(const UploadReceipt &receipt) {
+  std::string text = receipt.time + " " + (receipt.uploaded ? "uploaded" : "failed") + " " +
+                     std::to_string(receipt.http_status) + " " + receipt.file_name + " to " +
+                     receipt.server;
+  if (!receipt.success_header.empty())
+    text += " (X-Survey-Upload-Successful: " + receipt.success_header + ")";
+  if (!receipt.error_header.empty())
+    text += " (X-Survey-Upload-Error: " + receipt.error_header + ")";
+  if (!receipt.uploaded && !receipt.message.empty()) text += ": " + receipt.message;
+  return text;
+}
+
+int receipts_command(int argc, char **argv) {
+  int status = 0;
+  std::vector<std::string> arguments = parse_command_line(
+      argc, argv, "[LOG]", "Prints the upload receipts, one line per upload, oldest first.",
+      "Each line: time, \"uploaded\" or \"failed\", the server's status, the survey\n"
+      "file's name, the server's address, and the server's success and error\n"
+      "headers; a failure ends with the program's message. LOG is the receipt\n"
+      "log; without it, upload-receipts.csv in the survey folder.\n"
+      "Exit status 0 when the log was read (or there is none yet), 1 otherwise.",
+      argc > 1 ? 1 : 0, status);
+  if (status != 0) return status;
+  const std::string log =
+      arguments.empty() ? default_survey_base_dir() + "/" + UPLOAD_RECEIPT_LOG_NAME : arguments[0];
+  std::vector<UploadReceipt> receipts;
+  try {
+    receipts = read_upload_receipts(log);
+  } catch (const Glib::ustring &why) {
+    std::fprintf(stderr, "Cannot read %s: %s\n", log.c_str(), why.c_str());
+    return 1;
+  }
+  if (receipts.empty()) std::fprintf(stderr, "No uploads recorded in %s\n", log.c_str());
+  for (const UploadReceipt &receipt : receipts) std::printf("%s\n", receipt_text(receipt).c_str());
+  return 0;
+}
+
 RegisterToolCommands net_commands({
     {"upload", "post survey files to the server as the program does", upload_command},
     {"check-updates", "ask the server for the newest program and data versions",
      check_updates_command},
+    {"receipts", "print the log of uploads and what the server answered", receipts_command},
 });
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The survey file commands: describe, check-survey, survey-name.
+// The survey file commands: describe, check-survey, survey-name, export.
 #include <glibmm/optioncontext.h>
 #include <glibmm/optiongroup.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "survey-tool/command.h"
 #include "survey/loaded-survey-name.h"
 #include "survey/survey-catalogue.h"
+#include "survey/survey-export.h"
 #include "survey/survey-file-name.h"
 #include "survey/survey-reader.h"
 #include "ui/survey-info-rules.h"
@@ -28,10 +31,11 @@ struct SurveyOptions {
   std::string data_dir;
   bool member_id = false;
   int year = 0;
+  std::string output;
   std::vector<std::string> files;
 };
 
-enum ExtraOption { NO_EXTRA = 0, MEMBER_ID_OPTION = 1, YEAR_OPTION = 2 };
+enum ExtraOption { NO_EXTRA = 0, MEMBER_ID_OPTION = 1, YEAR_OPTION = 2, OUTPUT_OPTION = 4 };
 
 Glib::OptionEntry entry(const char *name, const char *description, const char *arg = nullptr) {
   Glib::OptionEntry e;
@@ -55,6 +59,8 @@ int parse(int argc, char **argv, const char *parameters, const char *summary,
   if (extras & MEMBER_ID_OPTION) group.add_entry(member, options.member_id);
   auto year = entry("year", "take YEAR as the current year", "YEAR");
   if (extras & YEAR_OPTION) group.add_entry(year, options.year);
+  auto output = entry("output", "write the table to FILE instead of standard output", "FILE");
+  if (extras & OUTPUT_OPTION) group.add_entry_filename(output, options.output);
   context.set_main_group(group);
   try {
     if (!context.parse(argc, argv)) return 2;
@@ -159,10 +165,62 @@ int survey_name(int argc, char **argv) {
   return 0;
 }
 
+// The data set's lines go to standard error while it loads, so that standard
+// output holds nothing but the table.
+std::unique_ptr<MyApp> make_quiet_app(const SurveyOptions &options) {
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+  auto app = make_app(options);
+  std::fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  return app;
+}
+
+int export_command(int argc, char **argv) {
+  SurveyOptions options;
+  if (int status = parse(
+          argc, argv, "PATH...", "Exports saved surveys to one CSV table for a spreadsheet.",
+          "Writes one row per marked species per survey (one row with empty species\n"
+          "columns for a survey without species), the survey's own columns repeated\n"
+          "on each row, in the standard CSV form (comma, double quotes, CRLF, UTF-8).\n"
+          "A PATH that is a folder gives its surveys and those of its subfolders, in\n"
+          "the start page's order. A file that is no readable survey is left out and\n"
+          "named on standard error with the reason. Without --output the table goes\n"
+          "to standard output; a file given with --output is replaced whole.\n"
+          "Exit status: 0 when every file went in, 1 when some were left out or the\n"
+          "table could not be written, 2 for a bad command line.",
+          OUTPUT_OPTION, true, options))
+    return status;
+  auto app = make_quiet_app(options);
+  const SurveyExport result =
+      export_surveys(*app, survey_files_below(options.files), app->contact_email);
+  for (const LeftOutFile &file : result.left_out)
+    std::fprintf(stderr, "%s: %s\n", file.path.c_str(), file.reason.c_str());
+  if (options.output.empty()) {
+    std::fwrite(result.csv.data(), 1, result.csv.size(), stdout);
+    if (std::fflush(stdout) != 0) return 1;
+  } else {
+    try {
+      write_export_file(options.output, result.csv);
+    } catch (...) {
+      std::fprintf(stderr, "Could not write %s: %s\n", options.output.c_str(),
+                   failure_text().c_str());
+      return 1;
+    }
+    SurveyExport counts = result;
+    counts.left_out.clear();  // named above already
+    std::fprintf(stderr, "%s\n", export_summary(counts, options.output).c_str());
+  }
+  return result.left_out.empty() ? 0 : 1;
+}
+
 RegisterToolCommands survey_commands({
     {"describe", "describe saved surveys in one line each", describe},
     {"check-survey", "check a saved survey as opening it would", check_survey},
     {"survey-name", "print the file name saving a survey would choose", survey_name},
+    {"export", "export saved surveys to one CSV table", export_command},
 });
 
 }  // namespace

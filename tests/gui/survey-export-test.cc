@@ -1,0 +1,192 @@
+// Exporting saved surveys from the start page and the File menu: the save
+// dialog, what it exports for each choice, and the report.
+#include "survey/survey-export.h"
+
+#include <glibmm/markup.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/report.h"
+#include "app/status.h"
+#include "dialog-answerer.h"
+#include "gui-fixture.h"
+#include "survey/csv-table.h"
+#include "ui/start-panel.h"
+
+namespace {
+
+const char *const SURVEY = R"(<?xml version="1.0" encoding="UTF-8"?>
+<MAROLA-Survey version="1.0">
+  <survey>
+    <member_id>%d</member_id>
+    <last_name>Diver</last_name>
+    <subregion>CAL</subregion>
+    <survey_subtype>3</survey_subtype>
+    <year>2018</year>
+    <month>07</month>
+    <mday>%02d</mday>
+    <dive_start>9</dive_start>
+    <zonecode>42010001</zonecode>
+    <ids>%s</ids>
+  </survey>
+</MAROLA-Survey>
+)";
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string documents() { return g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS); }
+
+std::string todays_name() {
+  GDateTime *now = g_date_time_new_now_local();
+  const std::string name = export_file_name(g_date_time_get_year(now), g_date_time_get_month(now),
+                                            g_date_time_get_day_of_month(now));
+  g_date_time_unref(now);
+  return name;
+}
+
+// What the save dialog proposed, read while it is on screen.
+struct Proposed {
+  std::string folder;
+  std::string name;
+};
+
+// Notes the folder and name the dialog proposes, then names the file `name`.
+std::function<bool(GtkDialog *)> save_as(const std::string &name, Proposed &proposed) {
+  return [name, &proposed](GtkDialog *dialog) {
+    GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
+    gchar *folder = gtk_file_chooser_get_current_folder(chooser);
+    if (folder == nullptr) return false;
+    proposed.folder = folder;
+    g_free(folder);
+    gchar *current = gtk_file_chooser_get_current_name(chooser);
+    proposed.name = current ? current : "";
+    g_free(current);
+    gtk_file_chooser_set_current_name(chooser, name.c_str());
+    return true;
+  };
+}
+
+class SurveyExportWindow : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    std::filesystem::remove_all(app->survey_dir(MyApp::TOP_LEVEL));
+    window->start_page->refresh_survey_list();
+  }
+
+  void write_survey(MyApp::WhichDir which, const std::string &name, int member, int mday,
+                    const std::string &ids) {
+    std::ofstream(app->survey_dir(which) + "/" + name, std::ios::binary)
+        << format_message(SURVEY, member, mday, ids.c_str());
+  }
+
+  // The file_name column of every data row of an exported table.
+  static std::vector<std::string> exported_files(const std::string &path) {
+    std::vector<std::string> names;
+    const auto records = parse_csv_text(read_file(path));
+    EXPECT_FALSE(records.empty());
+    for (std::size_t i = 1; i < records.size(); ++i) names.push_back(records[i][0]);
+    return names;
+  }
+
+  Glib::ustring label(int mday) const {
+    return format_message("Fish - 2018-07-%02d at d9 - Lovers Point", mday);
+  }
+};
+
+TEST_F(SurveyExportWindow, TheStartPageExportsTheChosenSurveyHeadingOrAll) {
+  const std::string one = "<species id=\"0001\" abun=\"1\" resp=\"31\"/>";
+  const std::string two = one + "<species id=\"0002\" abun=\"2\" resp=\"32\"/>";
+  write_survey(MyApp::IN_PROGRESS, "a.MAROLA-Survey", 12, 1, two);
+  write_survey(MyApp::IN_PROGRESS, "b.MAROLA-Survey", 345, 2, "");
+  write_survey(MyApp::READY_TO_UPLOAD, "c.MAROLA-Survey", 12, 3, one);
+  write_survey(MyApp::UPLOADED, "d.MAROLA-Survey", 12, 4, two);
+  std::ofstream(app->survey_dir(MyApp::UPLOADED) + "/e.MAROLA-Survey") << "not a survey";
+  window->start_page->refresh_survey_list();
+
+  struct Case {
+    std::string cursor;  // empty: no row chosen
+    std::string file;
+    std::vector<std::string> rows;
+    std::string summary;
+  };
+  const std::string up = app->survey_dir(MyApp::UPLOADED);
+  const Case cases[] = {
+      {"",
+       "all.csv",
+       {"a.MAROLA-Survey", "a.MAROLA-Survey", "b.MAROLA-Survey", "c.MAROLA-Survey",
+        "d.MAROLA-Survey", "d.MAROLA-Survey"},
+       "Exported 4 surveys (6 rows) to " + documents() + "/all.csv.\n\nOne file was left out:\n" +
+           up +
+           "/e.MAROLA-Survey: Document not well-formed.\nLine 1, column 1 (fatal):\n"
+           "Start tag expected, '<' not found\n"},
+      {"Member ID 345",
+       "member.csv",
+       {"b.MAROLA-Survey"},
+       "Exported 1 survey (1 row) to " + documents() + "/member.csv."},
+      {"Ready To Upload",
+       "ready.csv",
+       {"c.MAROLA-Survey"},
+       "Exported 1 survey (1 row) to " + documents() + "/ready.csv."},
+      {label(4),
+       "one.csv",
+       {"d.MAROLA-Survey", "d.MAROLA-Survey"},
+       "Exported 1 survey (2 rows) to " + documents() + "/one.csv."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    StartPanel &start = *window->start_page;
+    if (!c.cursor.empty())
+      put_cursor_on(start.survey_tree_view, start.survey_columns.label.index(), c.cursor);
+    Proposed proposed;
+    DialogAnswerer dialogs;
+    dialogs.answer("gtk-save", save_as(c.file, proposed)).answer("OK");
+    start.export_button->clicked();
+    flush_events();
+
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    EXPECT_EQ(dialogs.seen()[0].title, "Export Surveys");
+    EXPECT_EQ(proposed.folder, documents());
+    EXPECT_EQ(proposed.name, todays_name());
+    EXPECT_EQ(dialogs.seen()[1].title, "Surveys Exported");
+    // Shown as markup, so a path or a reason shows as written.
+    EXPECT_EQ(dialogs.seen()[1].text, Glib::Markup::escape_text(c.summary));
+    EXPECT_EQ(exported_files(documents() + "/" + c.file), c.rows);
+  }
+}
+
+TEST_F(SurveyExportWindow, TheFileMenuOffersTheExportAndCancelWritesNothing) {
+  write_survey(MyApp::IN_PROGRESS, "a.MAROLA-Survey", 12, 1, "");
+  window->start_page->refresh_survey_list();
+  const std::string proposed_path = documents() + "/" + todays_name();
+  std::filesystem::remove(proposed_path);
+  ASSERT_TRUE(window->actions.count("FileExport"));
+  EXPECT_EQ(window->actions["FileExport"]->property_label().get_value(), "_Export Surveys…");
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-cancel");
+  window->actions["FileExport"]->activate();
+  flush_events();
+  ASSERT_EQ(dialogs.seen().size(), 1u);
+  EXPECT_EQ(dialogs.seen()[0].title, "Export Surveys");
+  EXPECT_FALSE(std::filesystem::exists(proposed_path));
+}
+
+TEST_F(SurveyExportWindow, WithoutSurveysThereIsNothingToExport) {
+  DialogAnswerer dialogs;
+  dialogs.answer("OK");
+  EXPECT_EQ(window->export_surveys_dialog(), STATUS_CANCELLED);
+  ASSERT_EQ(dialogs.seen().size(), 1u);
+  EXPECT_EQ(dialogs.last().title, "Nothing To Export");
+  EXPECT_EQ(dialogs.last().text, "There are no saved surveys to export.");
+}
+
+}  // namespace
