@@ -130,6 +130,9 @@ int choice_index(Gtk::ComboBox *combo, const Step &step) {
   return step.fallback < index ? step.fallback : index - 1;
 }
 
+// A step that found nothing to act on: the pictures would not show the sample.
+bool step_missed = false;
+
 void take_step(Gtk::Widget *root, const Step &step) {
   Gtk::Widget *widget = find_widget(root, step.id);
   if (auto *entry = dynamic_cast<Gtk::Entry *>(widget); entry && step.action == TYPE) {
@@ -139,6 +142,7 @@ void take_step(Gtk::Widget *root, const Step &step) {
   } else {
     std::fprintf(stderr, "screenshot-pages: the window has no %s \"%s\"\n",
                  step.action == TYPE ? "entry" : "drop-down", step.id);
+    step_missed = true;
   }
 }
 
@@ -304,6 +308,7 @@ class PageCamera {
 };
 
 void fill_sample(SurveyWindow &window) {
+  window.fill_all_pages();
   for (const auto &step : SAMPLE_SURVEY) take_step(&window, step);
   mark_sightings(window);
 }
@@ -390,7 +395,7 @@ int take_pictures(const Glib::RefPtr<Gtk::Application> &gtk_app, const std::stri
     std::fprintf(stderr, "screenshot-pages: gave up before the last page\n");
     return 1;
   }
-  return 0;
+  return step_missed ? 1 : 0;
 }
 
 }  // namespace

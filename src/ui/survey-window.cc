@@ -81,8 +81,7 @@ SurveyWindow::SurveyWindow(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Buil
 // tabs shown, no tab is looked up.
 SurveyWindow::~SurveyWindow() {
   // Every page goes with the window, as it always has.
-  while (fill_next_page()) {
-  }
+  fill_all_pages();
   if (notebook) notebook->set_show_tabs(false);
 }
 

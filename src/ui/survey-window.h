@@ -193,6 +193,13 @@ public:
   Gtk::Menu *current_abundance_menu = nullptr;
   int abundance_target_species = -1;
 
+  // Puts every page into its tab now, for code that reaches into the widgets
+  // of a window that has not been shown.
+  void fill_all_pages() {
+    while (fill_next_page()) {
+    }
+  }
+
 protected:
   bool on_delete_event(GdkEventAny *event) override;
   bool on_key_press_event(GdkEventKey *event) override;
