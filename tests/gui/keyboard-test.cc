@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/gui-fixture.h"
-#include "../support/x-keys.h"
+#include "../support/keyboard-fixture.h"
 #include "species/listed-panel.h"
 #include "species/unlisted-panel.h"
 #include "ui/drop-down-box.h"
@@ -16,23 +15,8 @@
 
 namespace {
 
-class Keyboard : public GuiTest {
+class Keyboard : public KeyboardGuiTest {
  protected:
-  std::string data_set_dir() const override {
-    const char *root = getenv("MAROLA_SOURCE_ROOT");
-    return std::string(root ? root : ".") + "/data-files/";
-  }
-  void SetUp() override {
-    GuiTest::SetUp();
-    ASSERT_TRUE(xkeys::focus_window(*window));
-  }
-  void TearDown() override {
-    for (auto &menu : window->abundance_menus) {
-      if (menu) menu->popdown();
-    }
-    GuiTest::TearDown();
-  }
-
   void choose_location(const char *subregion, const char *type) {
     choose(location().subregion_box, subregion);
     choose(location().survey_subtype_box, type);

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/gui-fixture.h"
-#include "../support/x-keys.h"
+#include "../support/keyboard-fixture.h"
 #include "app/my-app.h"
 #include "app/status.h"
 #include "data/region-fish-info.h"
@@ -25,23 +24,8 @@
 
 namespace {
 
-class QuickEntry : public GuiTest {
+class QuickEntry : public KeyboardGuiTest {
  protected:
-  std::string data_set_dir() const override {
-    const char *root = getenv("MAROLA_SOURCE_ROOT");
-    return std::string(root ? root : ".") + "/data-files/";
-  }
-  void SetUp() override {
-    GuiTest::SetUp();
-    ASSERT_TRUE(xkeys::focus_window(*window));
-  }
-  void TearDown() override {
-    for (auto &menu : window->abundance_menus) {
-      if (menu) menu->popdown();
-    }
-    GuiTest::TearDown();
-  }
-
   Gtk::Widget *focus() { return window->get_focus(); }
   QuickEntryView &listed_field() { return window->listed_page->quick_entry; }
   QuickEntryView &unlisted_field() { return window->unlisted_page->quick_entry; }
