@@ -22,28 +22,21 @@
 #include <memory>
 #include <string>
 
-#include "app/my-app.h"
 #include "species/unlisted-panel.h"
-#include "ui/drop-down-box.h"
-#include "ui/survey-panel1.h"
 #include "ui/survey-panel2.h"
 #include "ui/survey-window.h"
+#include "window-bench-support.h"
 
 namespace {
 
-struct Setup {
-  Glib::RefPtr<Gtk::Application> app;
-  std::unique_ptr<MyApp> data;
+using namespace bench;
+
+struct Setup : WindowBench {
   std::unique_ptr<SurveyWindow> plain;  // autosave off
   std::unique_ptr<SurveyWindow> kept;   // autosave on
   std::unique_ptr<Gtk::Window> bare;
   Gtk::Entry *bare_entry = nullptr;
 };
-
-void settle() {
-  while (g_main_context_iteration(nullptr, false)) {
-  }
-}
 
 std::unique_ptr<SurveyWindow> marked_window(MyApp &data, bool autosave) {
   if (autosave)
@@ -53,10 +46,7 @@ std::unique_ptr<SurveyWindow> marked_window(MyApp &data, bool autosave) {
   std::unique_ptr<SurveyWindow> window(create_survey_window(data));
   unsetenv("MAROLA_AUTOSAVE");
   window->show();
-  SurveyPanel1 *where = window->location_page;
-  where->subregion_box->set_active(0);
-  where->survey_subtype_box->select_id(2);
-  settle();
+  first_subregion(*window);
   for (int id = 1; id <= 5000; id += 50) {
     window->abundance_target_species = id;
     window->abun_menu(1);
@@ -71,11 +61,7 @@ std::unique_ptr<SurveyWindow> marked_window(MyApp &data, bool autosave) {
 Setup &setup() {
   static Setup s;
   if (s.kept) return s;
-  s.app = Gtk::Application::create("org.marola.autosave_bench", Gio::APPLICATION_NON_UNIQUE);
-  gtk_init(nullptr, nullptr);
-  const char *dir = g_getenv("MAROLA_BENCH_DATA");
-  s.data =
-      std::make_unique<MyApp>(s.app, std::string(dir ? dir : "build/bench/synthetic-5000") + "/");
+  start_app(s, "org.marola.autosave_bench", "build/bench/synthetic-5000");
   s.plain = marked_window(*s.data, false);
   s.kept = marked_window(*s.data, true);
   s.bare = std::make_unique<Gtk::Window>();
@@ -84,13 +70,6 @@ Setup &setup() {
   s.bare->show_all();
   settle();
   return s;
-}
-
-template <class F>
-double timed(F &&work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 SurveyWindow &window_for(benchmark::State &state) {

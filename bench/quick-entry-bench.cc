@@ -10,80 +10,29 @@
 #include <memory>
 #include <string>
 
-#include "app/my-app.h"
 #include "species/listed-panel.h"
 #include "species/unlisted-panel.h"
-#include "ui/drop-down-box.h"
 #include "ui/member-panel.h"
-#include "ui/survey-panel1.h"
 #include "ui/survey-window.h"
+#include "window-bench-support.h"
 
 namespace {
 
-constexpr double FRAME_SECONDS = 1.0 / 60.0;
+using namespace bench;
 
-struct Setup {
-  Glib::RefPtr<Gtk::Application> app;
-  std::unique_ptr<MyApp> data;
+struct Setup : WindowBench {
   std::unique_ptr<SurveyWindow> window;
 };
-
-void settle() {
-  while (g_main_context_iteration(nullptr, false)) {
-  }
-}
 
 Setup &setup() {
   static Setup s;
   if (s.window) return s;
-  s.app = Gtk::Application::create("org.marola.quick_entry_bench", Gio::APPLICATION_NON_UNIQUE);
-  gtk_init(nullptr, nullptr);
-  const char *dir = g_getenv("MAROLA_BENCH_DATA");
-  s.data =
-      std::make_unique<MyApp>(s.app, std::string(dir ? dir : "build/bench/synthetic-5000") + "/");
+  start_app(s, "org.marola.quick_entry_bench", "build/bench/synthetic-5000");
   s.window.reset(create_survey_window(*s.data));
   s.window->show();
   s.window->present();
-  s.window->location_page->subregion_box->set_active(0);
-  s.window->location_page->survey_subtype_box->select_id(2);
-  settle();
+  first_subregion(*s.window);
   return s;
-}
-
-// A key press and its release, as the X server would deliver them to the window.
-void key(Gtk::Window &window, guint keyval) {
-  GdkDisplay *display = gdk_display_get_default();
-  GdkKeymapKey *keys = nullptr;
-  gint n = 0;
-  guint16 code = 0;
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n) &&
-      n > 0) {
-    code = static_cast<guint16>(keys[0].keycode);
-  }
-  g_free(keys);
-  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent *event = gdk_event_new(type);
-    event->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
-    event->key.keyval = keyval;
-    event->key.hardware_keycode = code;
-    event->key.time = GDK_CURRENT_TIME;
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
-}
-
-// The layout the keystroke asked for, then the whole window drawn: more than
-// the toolkit draws for a keystroke, which redraws only what changed.
-void draw_all(Gtk::Window &window) {
-  settle();
-  // The frame clock lays out at its next frame; this is that step, now.
-  gtk_container_check_resize(GTK_CONTAINER(window.gobj()));
-  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window.get_allocated_width(),
-                                             window.get_allocated_height());
-  auto cr = Cairo::Context::create(surface);
-  gtk_widget_draw(GTK_WIDGET(window.gobj()), cr->cobj());
-  surface->flush();
 }
 
 // The field holds `start`; each iteration types the next letter or takes it back.

@@ -9,44 +9,28 @@
 #include <memory>
 #include <string>
 
-#include "app/my-app.h"
 #include "species/listed-panel.h"
 #include "species/unlisted-panel.h"
-#include "ui/drop-down-box.h"
-#include "ui/survey-panel1.h"
 #include "ui/survey-window.h"
+#include "window-bench-support.h"
 
 namespace {
 
-constexpr double FRAME_SECONDS = 1.0 / 60.0;
+using namespace bench;
 
-struct Setup {
-  Glib::RefPtr<Gtk::Application> app;
-  std::unique_ptr<MyApp> data;
+struct Setup : WindowBench {
   std::unique_ptr<SurveyWindow> window;
 };
-
-void settle() {
-  while (g_main_context_iteration(nullptr, false)) {
-  }
-}
 
 // One window on the first subregion with its fish and invertebrate type, a
 // few species marked so that the marked families open on every rebuild.
 Setup &setup() {
   static Setup s;
   if (s.window) return s;
-  s.app = Gtk::Application::create("org.marola.species_bench", Gio::APPLICATION_NON_UNIQUE);
-  gtk_init(nullptr, nullptr);
-  const char *dir = g_getenv("MAROLA_BENCH_DATA");
-  s.data =
-      std::make_unique<MyApp>(s.app, std::string(dir ? dir : "build/bench/synthetic-5000") + "/");
+  start_app(s, "org.marola.species_bench", "build/bench/synthetic-5000");
   s.window.reset(create_survey_window(*s.data));
   s.window->show();
-  SurveyPanel1 *where = s.window->location_page;
-  where->subregion_box->set_active(0);
-  where->survey_subtype_box->select_id(2);
-  settle();
+  first_subregion(*s.window);
   for (int id = 1; id < 400; id += 40) {
     s.window->abundance_target_species = id;
     s.window->abun_menu(1);
@@ -63,13 +47,6 @@ void report_frames(benchmark::State &state, double seconds, double &total) {
 
 void frames_counter(benchmark::State &state, double total) {
   state.counters["frames"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
-}
-
-template <class F>
-double timed(F &&work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Both stores cleared and refilled, the listed tree's columns back, shown.

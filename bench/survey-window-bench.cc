@@ -9,41 +9,23 @@
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>
 
-#include "app/my-app.h"
 #include "ui/drop-down-box.h"
 #include "ui/survey-panel1.h"
 #include "ui/survey-window.h"
+#include "window-bench-support.h"
 
 namespace {
 
-constexpr double FRAME_SECONDS = 1.0 / 60.0;
+using namespace bench;
 
-struct Setup {
-  Glib::RefPtr<Gtk::Application> app;
-  std::unique_ptr<MyApp> data;
-};
-
-void settle() {
-  while (g_main_context_iteration(nullptr, false)) {
-  }
-}
+using Setup = WindowBench;
 
 Setup &setup() {
   static Setup s;
   if (s.data)
     return s;
-  s.app = Gtk::Application::create("org.marola.window_bench", Gio::APPLICATION_NON_UNIQUE);
-  gtk_init(nullptr, nullptr);
-  const char *dir = g_getenv("MAROLA_BENCH_DATA");
-  s.data = std::make_unique<MyApp>(s.app, std::string(dir ? dir : "data-files") + "/");
+  start_app(s, "org.marola.window_bench", "data-files");
   return s;
-}
-
-template <class F>
-double timed(F &&work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Manual time per iteration, with the average in frames beside it.
