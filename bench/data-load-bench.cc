@@ -24,6 +24,7 @@
 #include "data/habitat-info.h"
 #include "data/region-info.h"
 #include "data/species-views.h"
+#include "data-bench-support.h"
 
 namespace {
 
@@ -63,35 +64,6 @@ void BM_SplitLines(benchmark::State &state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-// The loader's messages would drown the results; they go nowhere meanwhile.
-class QuietStdout {
- public:
-  QuietStdout() : saved(dup(1)) {
-    std::fflush(stdout);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-  }
-
- private:
-  int saved;
-};
-
-void free_tables(DataTables &t) {
-  delete t.data_file_info;
-  delete t.data_defs;
-  delete t.data_params;
-  delete t.region_info;
-  delete t.habitat_info;
-  delete t.species_views;
-  delete t.abundance_choices;
-  t = DataTables();
-}
 
 // Reading every file from disk, splitting it and building every table.
 void BM_LoadDataSet(benchmark::State &state) {

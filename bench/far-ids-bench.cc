@@ -25,6 +25,7 @@
 #include "data/region-info.h"
 #include "data/species-views.h"
 #include "tests/support/peak-memory.h"
+#include "data-bench-support.h"
 
 namespace fs = std::filesystem;
 
@@ -70,34 +71,6 @@ void add_far_ids(const fs::path &dir) {
   append(dir / "species-view-definitions.csv", FAR + "," + subregion + ",Far view,0\n");
 }
 
-class QuietStdout {
- public:
-  QuietStdout() : saved(dup(1)) {
-    std::fflush(stdout);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-  }
-
- private:
-  int saved;
-};
-
-void free_tables(DataTables &t) {
-  delete t.data_file_info;
-  delete t.data_defs;
-  delete t.data_params;
-  delete t.region_info;
-  delete t.habitat_info;
-  delete t.species_views;
-  delete t.abundance_choices;
-  t = DataTables();
-}
 
 int load(const std::string &dir, DataTables &tables) {
   QuietStdout quiet;
