@@ -80,9 +80,17 @@ SurveyWindow::SurveyWindow(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Buil
 // notebook that no longer holds the page (a Gtk-CRITICAL each). Without
 // tabs shown, no tab is looked up.
 SurveyWindow::~SurveyWindow() {
+  // Its handlers write from the pages, which are about to go.
+  recovery.reset();
   // Every page goes with the window, as it always has.
   fill_all_pages();
+  taking_down = true;
   if (notebook) notebook->set_show_tabs(false);
+  // The widgets go now, while everything their handlers reach still exists:
+  // left to the toolkit's window, they would be destroyed after the members,
+  // and the notebook reports each removed page into a window already gone.
+  if (Gtk::Widget *child = get_child())
+    gtk_widget_destroy(child->gobj());
 }
 
 void SurveyWindow::setup_window(const Glib::RefPtr<Gtk::Builder> &builder, MyApp *application) {
@@ -194,8 +202,7 @@ void SurveyWindow::fill_page(int number) {
     return;
   auto &[scroller, page] = unfilled_pages[number];
   // A window taken down switches pages as it removes them.
-  if (!page || gtk_widget_in_destruction(GTK_WIDGET(notebook->gobj())))
-    return;
+  if (!page || taking_down) return;
   scroller->add(*page);
   page = nullptr;
 }
@@ -245,6 +252,7 @@ int SurveyWindow::page_count() const { return notebook->get_n_pages(); }
 void SurveyWindow::go_to_page(int number) { notebook->set_current_page(number); }
 
 void SurveyWindow::on_switch_page(Gtk::Widget *, guint number) {
+  if (taking_down) return;
   int page = static_cast<int>(number);
   fill_page(page);
   if (page == confirm_page->page_number)

@@ -222,6 +222,9 @@ private:
 
   // The pages belong to the builder's widgets; keep it as long as they live.
   Glib::RefPtr<Gtk::Builder> layout;
+  // Set once the destructor runs: the widgets' own teardown emits signals
+  // (page switches, focus moves) that must find nothing to do.
+  bool taking_down = false;
   // By page number: the scroller and the page still to go into it.
   std::vector<std::pair<Gtk::ScrolledWindow *, SurveyPage *>> unfilled_pages;
 };

@@ -611,6 +611,23 @@ TEST_F(SurveyLifecycle, NewSurveyCarriesOverMemberPlaceTypeAndNameDisplay) {
   EXPECT_FALSE(fresh->survey_has_changes());
 }
 
+// Each new survey takes the window before it down; in the checked build a
+// window that ran any of its own code after its members were gone aborts.
+TEST_F(SurveyLifecycle, NewSurveyTwiceTakesTheEarlierWindowsDown) {
+  SurveyWindow *current = window.get();
+  for (int round = 0; round < 2; ++round) {
+    current->show();
+    current->go_to_page(current->confirm_page->page_number);
+    current->actions.at("FileNew")->activate();
+    flush_events();
+    SurveyWindow *fresh = shown_window(current);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->get_visible());
+    current = fresh;
+  }
+  flush_events();
+}
+
 TEST_F(SurveyLifecycle, SavedDialogStartsANewSurvey) {
   fill_in(*window);
   DialogAnswerer dialogs;
