@@ -22,9 +22,9 @@
 #include <memory>
 #include <string>
 
-#include "species/unlisted-panel.h"
-#include "ui/survey-panel2.h"
-#include "ui/survey-window.h"
+#include "gui/pages/unlisted-panel.h"
+#include "gui/pages/survey-panel2.h"
+#include "gui/window/survey-window.h"
 #include "window-bench-support.h"
 
 namespace {

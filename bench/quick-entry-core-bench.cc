@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "data/abundance-choices.h"
-#include "data/region-fish-info.h"
-#include "species/quick-entry.h"
+#include "core/data/abundance-choices.h"
+#include "core/data/region-fish-info.h"
+#include "core/species/quick-entry.h"
 
 namespace {
 

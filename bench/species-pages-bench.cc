@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "species/listed-panel.h"
-#include "species/unlisted-panel.h"
-#include "ui/survey-window.h"
+#include "gui/pages/listed-panel.h"
+#include "gui/pages/unlisted-panel.h"
+#include "gui/window/survey-window.h"
 #include "window-bench-support.h"
 
 namespace {

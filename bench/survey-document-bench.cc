@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/my-app.h"
-#include "app/status.h"
-#include "data/abundance-choices.h"
-#include "data/region-info.h"
-#include "survey/survey-catalogue.h"
-#include "survey/survey-writer.h"
+#include "core/app/my-app.h"
+#include "core/base/status.h"
+#include "core/data/abundance-choices.h"
+#include "core/data/region-info.h"
+#include "core/app/survey-catalogue.h"
+#include "core/survey/survey-writer.h"
 
 namespace {
 

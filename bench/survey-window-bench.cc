@@ -9,9 +9,9 @@
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>
 
-#include "ui/drop-down-box.h"
-#include "ui/survey-panel1.h"
-#include "ui/survey-window.h"
+#include "gui/base/drop-down-box.h"
+#include "gui/pages/survey-panel1.h"
+#include "gui/window/survey-window.h"
 #include "window-bench-support.h"
 
 namespace {

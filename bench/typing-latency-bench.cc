@@ -19,16 +19,16 @@
 #include <string>
 #include <vector>
 
-#include "app/debug.h"
-#include "app/gtk-presenter.h"
-#include "app/icons.h"
-#include "app/my-app.h"
-#include "app/report.h"
-#include "species/unlisted-panel.h"
-#include "ui/drop-down-box.h"
-#include "ui/member-panel.h"
-#include "ui/survey-panel1.h"
-#include "ui/survey-window.h"
+#include "core/base/debug.h"
+#include "gui/base/gtk-presenter.h"
+#include "gui/base/icons.h"
+#include "core/app/my-app.h"
+#include "core/base/report.h"
+#include "gui/pages/unlisted-panel.h"
+#include "gui/base/drop-down-box.h"
+#include "gui/pages/member-panel.h"
+#include "gui/pages/survey-panel1.h"
+#include "gui/window/survey-window.h"
 
 // Xlib names clash with the toolkit's C++ headers; it comes last.
 #include <X11/Xlib.h>

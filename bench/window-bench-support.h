@@ -8,7 +8,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/my-app.h"
+#include "core/app/my-app.h"
 
 class SurveyWindow;
 

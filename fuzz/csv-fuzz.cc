@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/status.h"
-#include "data/csv-split.h"
-#include "data/from-csv.h"
+#include "core/base/status.h"
+#include "core/data/csv-split.h"
+#include "core/data/from-csv.h"
 #include "fuzz-support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/report.h"
+#include "core/base/report.h"
 
 // What every fuzz target shares: a silent presenter, a private folder for the
 // files an input becomes, and a check that holds whatever the build.

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "app/my-app.h"
-#include "app/status.h"
-#include "data/region-info.h"
+#include "core/app/my-app.h"
+#include "core/base/status.h"
+#include "core/data/region-info.h"
 #include "fuzz-support.h"
-#include "survey/survey-catalogue.h"
-#include "survey/survey-document.h"
-#include "survey/survey-parser.h"
-#include "survey/survey-reader.h"
-#include "survey/survey-values.h"
-#include "survey/survey-writer.h"
+#include "core/app/survey-catalogue.h"
+#include "core/survey/survey-document.h"
+#include "core/survey/survey-parser.h"
+#include "core/survey/survey-reader.h"
+#include "core/survey/survey-values.h"
+#include "core/survey/survey-writer.h"
 
 namespace {
 

@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "app/icons.h"
-#include "app/my-app.h"
-#include "app/status.h"
-#include "data/abundance-choices.h"
-#include "species/listed-panel.h"
-#include "species/species-tree-columns.h"
-#include "survey/recovery.h"
-#include "survey/save-mode.h"
-#include "survey/window-recovery.h"
-#include "ui/survey-window.h"
+#include "gui/base/icons.h"
+#include "core/app/my-app.h"
+#include "core/base/status.h"
+#include "core/data/abundance-choices.h"
+#include "gui/pages/listed-panel.h"
+#include "gui/species/species-tree-columns.h"
+#include "core/survey/recovery.h"
+#include "core/survey/save-mode.h"
+#include "gui/window/window-recovery.h"
+#include "gui/window/survey-window.h"
 
 namespace {
 

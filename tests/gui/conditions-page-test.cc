@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "gui-fixture.h"
-#include "species/confirm-panel.h"
-#include "ui/drop-down-box.h"
-#include "ui/survey-panel1.h"
-#include "ui/survey-panel2.h"
+#include "gui/pages/confirm-panel.h"
+#include "gui/base/drop-down-box.h"
+#include "gui/pages/survey-panel1.h"
+#include "gui/pages/survey-panel2.h"
 
 namespace {
 

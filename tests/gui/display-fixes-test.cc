@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "app/status.h"
-#include "data/region-info.h"
+#include "core/base/status.h"
+#include "core/data/region-info.h"
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
 #include "x-keys.h"
-#include "species/confirm-panel.h"
-#include "species/listed-panel.h"
-#include "species/row-colours.h"
-#include "species/unlisted-panel.h"
-#include "ui/drop-down-box.h"
-#include "ui/member-panel.h"
-#include "ui/start-panel.h"
-#include "ui/survey-panel1.h"
+#include "gui/pages/confirm-panel.h"
+#include "gui/pages/listed-panel.h"
+#include "core/species/row-colours.h"
+#include "gui/pages/unlisted-panel.h"
+#include "gui/base/drop-down-box.h"
+#include "gui/pages/member-panel.h"
+#include "gui/pages/start-panel.h"
+#include "gui/pages/survey-panel1.h"
 
 // After every glibmm and gtkmm header: Xlib's macros clash with them.
 #include <X11/extensions/XTest.h>

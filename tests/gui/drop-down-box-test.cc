@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gui-fixture.h"
-#include "ui/drop-down-box.h"
+#include "gui/base/drop-down-box.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The program's reports as the user sees them: real modal message dialogs.
-#include "app/gtk-presenter.h"
+#include "gui/base/gtk-presenter.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/icons.h"
-#include "app/report.h"
+#include "gui/base/icons.h"
+#include "core/base/report.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "../support/keyboard-fixture.h"
-#include "species/listed-panel.h"
-#include "species/unlisted-panel.h"
-#include "ui/drop-down-box.h"
-#include "ui/member-panel.h"
-#include "ui/start-panel.h"
-#include "ui/survey-panel1.h"
+#include "gui/pages/listed-panel.h"
+#include "gui/pages/unlisted-panel.h"
+#include "gui/base/drop-down-box.h"
+#include "gui/pages/member-panel.h"
+#include "gui/pages/start-panel.h"
+#include "gui/pages/survey-panel1.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/report.h"
+#include "core/base/report.h"
 #include "gui-fixture.h"
 
 namespace {

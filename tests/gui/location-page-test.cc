@@ -4,13 +4,13 @@
 
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
-#include "data/abundance-choices.h"
-#include "data/region-info.h"
-#include "ui/drop-down-box.h"
-#include "ui/member-panel.h"
-#include "ui/survey-info-rules.h"
-#include "ui/survey-panel1.h"
-#include "ui/survey-panel2.h"
+#include "core/data/abundance-choices.h"
+#include "core/data/region-info.h"
+#include "gui/base/drop-down-box.h"
+#include "gui/pages/member-panel.h"
+#include "core/survey/survey-info-rules.h"
+#include "gui/pages/survey-panel1.h"
+#include "gui/pages/survey-panel2.h"
 
 namespace {
 

@@ -6,21 +6,21 @@
 
 #include <cstdio>
 
-#include "app/status.h"
-#include "data/data-file-info.h"
+#include "core/base/status.h"
+#include "core/data/data-file-info.h"
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
-#include "net/net-dialogs.h"
-#include "net/upload-receipt.h"
-#include "net/upload.h"
-#include "species/confirm-panel.h"
+#include "gui/dialogs/net-dialogs.h"
+#include "core/net/upload-receipt.h"
+#include "core/net/upload.h"
+#include "gui/pages/confirm-panel.h"
 #include "survey-server.h"
-#include "survey/survey-catalogue.h"
-#include "ui/drop-down-box.h"
-#include "ui/member-panel.h"
-#include "ui/start-panel.h"
-#include "ui/survey-panel1.h"
-#include "ui/survey-panel2.h"
+#include "core/app/survey-catalogue.h"
+#include "gui/base/drop-down-box.h"
+#include "gui/pages/member-panel.h"
+#include "gui/pages/start-panel.h"
+#include "gui/pages/survey-panel1.h"
+#include "gui/pages/survey-panel2.h"
 
 namespace {
 

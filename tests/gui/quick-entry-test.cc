@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "../support/keyboard-fixture.h"
-#include "app/my-app.h"
-#include "app/status.h"
-#include "data/region-fish-info.h"
-#include "data/region-info.h"
-#include "data/species-views.h"
-#include "species/listed-panel.h"
-#include "species/unlisted-panel.h"
-#include "survey/save-mode.h"
-#include "ui/drop-down-box.h"
-#include "ui/member-panel.h"
-#include "ui/survey-panel1.h"
+#include "core/app/my-app.h"
+#include "core/base/status.h"
+#include "core/data/region-fish-info.h"
+#include "core/data/region-info.h"
+#include "core/data/species-views.h"
+#include "gui/pages/listed-panel.h"
+#include "gui/pages/unlisted-panel.h"
+#include "core/survey/save-mode.h"
+#include "gui/base/drop-down-box.h"
+#include "gui/pages/member-panel.h"
+#include "gui/pages/survey-panel1.h"
 
 namespace {
 

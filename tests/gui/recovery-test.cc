@@ -6,7 +6,7 @@
 // The killed program is a second process running this test binary in the
 // child role (RecoveryChild below): a real MyApp, a real window, the real
 // debounce timer in a real main loop, killed without any chance to clean up.
-#include "survey/recovery.h"
+#include "core/survey/recovery.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,17 +22,17 @@
 #include <map>
 #include <sstream>
 
-#include "app/status.h"
+#include "core/base/status.h"
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
-#include "species/confirm-panel.h"
-#include "survey/survey-catalogue.h"
-#include "survey/window-recovery.h"
-#include "ui/drop-down-box.h"
-#include "ui/member-panel.h"
-#include "ui/start-panel.h"
-#include "ui/survey-panel1.h"
-#include "ui/survey-panel2.h"
+#include "gui/pages/confirm-panel.h"
+#include "core/app/survey-catalogue.h"
+#include "gui/window/window-recovery.h"
+#include "gui/base/drop-down-box.h"
+#include "gui/pages/member-panel.h"
+#include "gui/pages/start-panel.h"
+#include "gui/pages/survey-panel1.h"
+#include "gui/pages/survey-panel2.h"
 
 extern char **environ;
 

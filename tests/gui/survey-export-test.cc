@@ -1,6 +1,6 @@
 // Exporting saved surveys from the start page and the File menu: the save
 // dialog, what it exports for each choice, and the report.
-#include "survey/survey-export.h"
+#include "core/export/survey-export.h"
 
 #include <glibmm/markup.h>
 #include <gtest/gtest.h>
@@ -10,12 +10,12 @@
 #include <functional>
 #include <sstream>
 
-#include "app/report.h"
-#include "app/status.h"
+#include "core/base/report.h"
+#include "core/base/status.h"
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
-#include "survey/csv-table.h"
-#include "ui/start-panel.h"
+#include "core/survey/csv-table.h"
+#include "gui/pages/start-panel.h"
 
 namespace {
 

@@ -14,20 +14,20 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/report.h"
-#include "app/status.h"
+#include "core/base/report.h"
+#include "core/base/status.h"
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
-#include "species/confirm-panel.h"
-#include "species/listed-panel.h"
-#include "survey/survey-file-name.h"
-#include "survey/survey-preview.h"
-#include "ui/drop-down-box.h"
-#include "ui/member-panel.h"
-#include "ui/start-panel.h"
-#include "ui/survey-panel1.h"
-#include "ui/survey-info-rules.h"
-#include "ui/survey-panel2.h"
+#include "gui/pages/confirm-panel.h"
+#include "gui/pages/listed-panel.h"
+#include "core/survey/survey-file-name.h"
+#include "gui/dialogs/survey-preview.h"
+#include "gui/base/drop-down-box.h"
+#include "gui/pages/member-panel.h"
+#include "gui/pages/start-panel.h"
+#include "gui/pages/survey-panel1.h"
+#include "core/survey/survey-info-rules.h"
+#include "gui/pages/survey-panel2.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
-#include "species/confirm-panel.h"
-#include "species/listed-panel.h"
-#include "species/unlisted-panel.h"
-#include "ui/drop-down-box.h"
-#include "ui/member-panel.h"
-#include "ui/start-panel.h"
-#include "ui/survey-panel1.h"
-#include "ui/survey-panel2.h"
+#include "gui/pages/confirm-panel.h"
+#include "gui/pages/listed-panel.h"
+#include "gui/pages/unlisted-panel.h"
+#include "gui/base/drop-down-box.h"
+#include "gui/pages/member-panel.h"
+#include "gui/pages/start-panel.h"
+#include "gui/pages/survey-panel1.h"
+#include "gui/pages/survey-panel2.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "app/debug.h"
-#include "app/gtk-presenter.h"
-#include "app/icons.h"
-#include "ui/drop-down-box.h"
+#include "core/base/debug.h"
+#include "gui/base/gtk-presenter.h"
+#include "gui/base/icons.h"
+#include "gui/base/drop-down-box.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
-#include "app/my-app.h"
-#include "ui/survey-window.h"
+#include "core/app/my-app.h"
+#include "gui/window/survey-window.h"
 
 class DropDownBox;
 class SurveyPanel1;

@@ -12,11 +12,11 @@
 #include <fstream>
 #include <string>
 
-#include "app/status.h"
-#include "data/data-file-info.h"
-#include "net/data-install.h"
-#include "net/update-check.h"
-#include "net/upload.h"
+#include "core/base/status.h"
+#include "core/data/data-file-info.h"
+#include "core/net/data-install.h"
+#include "core/net/update-check.h"
+#include "core/net/upload.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/report.h"
+#include "core/base/report.h"
 
 // Installs itself as the presenter for its lifetime and keeps every report.
 class RecordedReports : public Presenter {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/report.h"
+#include "core/base/report.h"
 
 // Records every report instead of showing it; installed for its lifetime.
 class RecordingPresenter : public Presenter {

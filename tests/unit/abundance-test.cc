@@ -1,9 +1,9 @@
-#include "species/abundance.h"
+#include "core/species/abundance.h"
 
 #include <gtest/gtest.h>
 
-#include "data/abundance-choices.h"
-#include "data/region-fish-info.h"
+#include "core/data/abundance-choices.h"
+#include "core/data/region-fish-info.h"
 
 namespace {
 

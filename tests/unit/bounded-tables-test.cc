@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/debug.h"
-#include "app/status.h"
-#include "data/abundance-choices.h"
-#include "data/data-tables.h"
-#include "data/habitat-info.h"
-#include "data/region-info.h"
-#include "data/species-views.h"
+#include "core/base/debug.h"
+#include "core/base/status.h"
+#include "core/data/abundance-choices.h"
+#include "core/data/data-tables.h"
+#include "core/data/habitat-info.h"
+#include "core/data/region-info.h"
+#include "core/data/species-views.h"
 #include "support/peak-memory.h"
 #include "support/recording-presenter.h"
 #include "support/temp-dir.h"

@@ -1,4 +1,4 @@
-#include "data/csv-split.h"
+#include "core/data/csv-split.h"
 
 #include <gtest/gtest.h>
 

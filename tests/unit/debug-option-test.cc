@@ -1,11 +1,11 @@
-#include "app/debug-option.h"
+#include "core/base/debug-option.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/debug.h"
+#include "core/base/debug.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "data/from-csv.h"
+#include "core/data/from-csv.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/status.h"
+#include "core/base/status.h"
 #include "support/recording-presenter.h"
 #include "support/temp-dir.h"
 

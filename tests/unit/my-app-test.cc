@@ -1,4 +1,4 @@
-#include "app/my-app.h"
+#include "core/app/my-app.h"
 
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/debug.h"
-#include "app/status.h"
-#include "data/data-file-info.h"
-#include "data/data-tables.h"
-#include "data/region-info.h"
+#include "core/base/debug.h"
+#include "core/base/status.h"
+#include "core/data/data-file-info.h"
+#include "core/data/data-tables.h"
+#include "core/data/region-info.h"
 #include "support/recording-presenter.h"
 #include "support/temp-dir.h"
 

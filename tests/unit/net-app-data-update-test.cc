@@ -6,11 +6,11 @@
 
 #include "../support/recorded-reports.h"
 #include "../support/survey-server.h"
-#include "app/my-app.h"
-#include "app/status.h"
-#include "data/data-file-info.h"
-#include "data/region-info.h"
-#include "net/app-data-loader.h"
+#include "core/app/my-app.h"
+#include "core/base/status.h"
+#include "core/data/data-file-info.h"
+#include "core/data/region-info.h"
+#include "core/app/app-data-loader.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "../support/recorded-reports.h"
 #include "../support/survey-server.h"
-#include "app/status.h"
-#include "net/data-install.h"
-#include "net/unpack.h"
+#include "core/base/status.h"
+#include "core/net/data-install.h"
+#include "core/net/unpack.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "../support/recorded-reports.h"
 #include "../support/survey-server.h"
-#include "app/status.h"
-#include "net/update-check.h"
+#include "core/base/status.h"
+#include "core/net/update-check.h"
 
 namespace {
 

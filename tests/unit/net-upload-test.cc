@@ -6,8 +6,8 @@
 
 #include "../support/recorded-reports.h"
 #include "../support/survey-server.h"
-#include "app/status.h"
-#include "net/upload.h"
+#include "core/base/status.h"
+#include "core/net/upload.h"
 
 namespace {
 

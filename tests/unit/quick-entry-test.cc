@@ -1,13 +1,13 @@
-#include "species/quick-entry.h"
+#include "core/species/quick-entry.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "data/abundance-choices.h"
-#include "data/region-fish-info.h"
-#include "species/species-lists.h"
+#include "core/data/abundance-choices.h"
+#include "core/data/region-fish-info.h"
+#include "core/species/species-lists.h"
 
 namespace {
 

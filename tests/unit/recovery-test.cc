@@ -1,7 +1,7 @@
 // Recovery copies: written atomically beside a sidecar, owned through a
 // lock the kernel drops with its process, offered only when their owner is
 // gone, and never deleted because they could not be read.
-#include "survey/recovery.h"
+#include "core/survey/recovery.h"
 
 #include <fcntl.h>
 #include <glib.h>
@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "../support/temp-dir.h"
-#include "survey/survey-file-write.h"
+#include "core/survey/survey-file-write.h"
 
 namespace {
 

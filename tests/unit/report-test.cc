@@ -1,4 +1,4 @@
-#include "app/report.h"
+#include "core/base/report.h"
 
 #include <glibmm/error.h>
 #include <glibmm/fileutils.h>
@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/debug.h"
-#include "app/status.h"
+#include "core/base/debug.h"
+#include "core/base/status.h"
 #include "support/recording-presenter.h"
 #include "support/temp-dir.h"
 

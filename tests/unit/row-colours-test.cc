@@ -1,8 +1,8 @@
-#include "species/row-colours.h"
+#include "core/species/row-colours.h"
 
 #include <gtest/gtest.h>
 
-#include "species/species-markup.h"
+#include "core/species/species-markup.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "species/species-lists.h"
+#include "core/species/species-lists.h"
 
 #include <gtest/gtest.h>
 
-#include "data/region-fish-info.h"
+#include "core/data/region-fish-info.h"
 
 namespace {
 

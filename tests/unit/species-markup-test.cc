@@ -1,4 +1,4 @@
-#include "species/species-markup.h"
+#include "core/species/species-markup.h"
 
 #include <gtest/gtest.h>
 

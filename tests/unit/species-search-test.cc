@@ -1,8 +1,8 @@
-#include "species/species-search.h"
+#include "core/species/species-search.h"
 
 #include <gtest/gtest.h>
 
-#include "species/species-markup.h"
+#include "core/species/species-markup.h"
 
 namespace {
 

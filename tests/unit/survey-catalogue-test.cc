@@ -1,12 +1,12 @@
 // Describing saved surveys without loading them, and listing them.
-#include "survey/survey-catalogue.h"
+#include "core/app/survey-catalogue.h"
 
 #include <giomm/init.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "app/my-app.h"
+#include "core/app/my-app.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <libxml++/parsers/domparser.h>
 #include <libxml/parserInternals.h>
 
-#include "survey/node-reading.h"
-#include "survey/survey-document.h"
-#include "survey/survey-parser.h"
-#include "survey/trim-blanks.h"
+#include "core/survey/node-reading.h"
+#include "core/survey/survey-document.h"
+#include "core/survey/survey-parser.h"
+#include "core/survey/trim-blanks.h"
 
 namespace {
 

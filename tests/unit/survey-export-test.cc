@@ -1,5 +1,5 @@
 // Saved surveys as one spreadsheet table, over the sample data set.
-#include "survey/survey-export.h"
+#include "core/export/survey-export.h"
 
 #include <giomm/init.h>
 #include <glib/gstdio.h>
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/my-app.h"
-#include "net/upload-receipt.h"
+#include "core/app/my-app.h"
+#include "core/net/upload-receipt.h"
 #include "support/temp-dir.h"
-#include "survey/csv-table.h"
-#include "survey/survey-file-write.h"
+#include "core/survey/csv-table.h"
+#include "core/survey/survey-file-write.h"
 
 namespace {
 

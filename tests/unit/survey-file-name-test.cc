@@ -1,5 +1,5 @@
 // Naming a survey file from its contents, and finding a free name.
-#include "survey/survey-file-name.h"
+#include "core/survey/survey-file-name.h"
 
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/status.h"
-#include "data/data-tables.h"
-#include "survey/loaded-survey-name.h"
-#include "survey/survey-document.h"
-#include "survey/survey-parser.h"
-#include "survey/survey-reader.h"
+#include "core/base/status.h"
+#include "core/data/data-tables.h"
+#include "core/survey/loaded-survey-name.h"
+#include "core/survey/survey-document.h"
+#include "core/survey/survey-parser.h"
+#include "core/survey/survey-reader.h"
 
 namespace {
 

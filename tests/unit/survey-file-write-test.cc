@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/temp-dir.h"
-#include "survey/survey-file-write.h"
+#include "core/survey/survey-file-write.h"
 
 namespace {
 

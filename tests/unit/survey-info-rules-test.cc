@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/survey-info-rules.h"
+#include "core/survey/survey-info-rules.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The element rules of loading a saved survey.
-#include "survey/survey-reader.h"
+#include "core/survey/survey-reader.h"
 
 #include <gtest/gtest.h>
 #include <libxml++/document.h>
@@ -7,10 +7,10 @@
 
 #include <functional>
 
-#include "app/status.h"
+#include "core/base/status.h"
 #include "support/recording-presenter.h"
-#include "survey/survey-document.h"
-#include "survey/survey-parser.h"
+#include "core/survey/survey-document.h"
+#include "core/survey/survey-parser.h"
 
 namespace {
 

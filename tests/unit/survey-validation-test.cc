@@ -1,4 +1,4 @@
-#include "species/survey-validation.h"
+#include "core/species/survey-validation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The saved-survey document written for a survey's values.
-#include "survey/survey-writer.h"
+#include "core/survey/survey-writer.h"
 
 #include <glibmm/fileutils.h>
 #include <gtest/gtest.h>
 #include <libxml++/document.h>
 #include <libxml++/parsers/domparser.h>
 
-#include "app/status.h"
-#include "data/data-tables.h"
-#include "survey/survey-document.h"
-#include "survey/survey-parser.h"
-#include "survey/survey-reader.h"
+#include "core/base/status.h"
+#include "core/data/data-tables.h"
+#include "core/survey/survey-document.h"
+#include "core/survey/survey-parser.h"
+#include "core/survey/survey-reader.h"
 
 namespace {
 

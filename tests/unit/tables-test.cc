@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "app/debug.h"
-#include "app/status.h"
-#include "data/abundance-choices.h"
-#include "data/data-defs.h"
-#include "data/data-params.h"
-#include "data/habitat-info.h"
-#include "data/region-fish-info.h"
-#include "data/region-info.h"
-#include "data/species-views.h"
+#include "core/base/debug.h"
+#include "core/base/status.h"
+#include "core/data/abundance-choices.h"
+#include "core/data/data-defs.h"
+#include "core/data/data-params.h"
+#include "core/data/habitat-info.h"
+#include "core/data/region-fish-info.h"
+#include "core/data/region-info.h"
+#include "core/data/species-views.h"
 #include "support/recording-presenter.h"
 #include "support/temp-dir.h"
 

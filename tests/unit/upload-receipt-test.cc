@@ -1,14 +1,14 @@
 // The upload receipt log: its lines, appending, reading back, and the
 // receipts of real uploads to the stand-in server.
-#include "net/upload-receipt.h"
+#include "core/net/upload-receipt.h"
 
 #include <glib/gstdio.h>
 #include <glibmm/ustring.h>
 #include <gtest/gtest.h>
 
 #include "../support/survey-server.h"
-#include "net/upload.h"
-#include "survey/csv-table.h"
+#include "core/net/upload.h"
+#include "core/survey/csv-table.h"
 
 namespace {
 

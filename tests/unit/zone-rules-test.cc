@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/zone-rules.h"
+#include "core/survey/zone-rules.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "app/status.h"
-#include "data/data-defs.h"
-#include "data/data-file-info.h"
-#include "data/data-params.h"
-#include "data/from-csv.h"
-#include "data/habitat-info.h"
-#include "data/region-info.h"
-#include "data/species-views.h"
+#include "core/base/status.h"
+#include "core/data/data-defs.h"
+#include "core/data/data-file-info.h"
+#include "core/data/data-params.h"
+#include "core/data/from-csv.h"
+#include "core/data/habitat-info.h"
+#include "core/data/region-info.h"
+#include "core/data/species-views.h"
 #include "survey-tool/command.h"
 #include "survey-tool/data-json.h"
 #include "survey-tool/options.h"

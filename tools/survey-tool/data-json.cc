@@ -1,12 +1,12 @@
 #include "survey-tool/data-json.h"
 
-#include "data/abundance-choices.h"
-#include "data/data-defs.h"
-#include "data/data-file-info.h"
-#include "data/data-params.h"
-#include "data/habitat-info.h"
-#include "data/region-info.h"
-#include "data/species-views.h"
+#include "core/data/abundance-choices.h"
+#include "core/data/data-defs.h"
+#include "core/data/data-file-info.h"
+#include "core/data/data-params.h"
+#include "core/data/habitat-info.h"
+#include "core/data/region-info.h"
+#include "core/data/species-views.h"
 
 using json = nlohmann::ordered_json;
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "data/data-tables.h"
+#include "core/data/data-tables.h"
 
 // The loaded tables as one JSON document; see the help of "dump-data".
 nlohmann::ordered_json data_tables_json(const DataTables &tables);

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <string>
 
-#include "app/debug.h"
-#include "app/my-app.h"
-#include "app/version.h"
-#include "data/data-file-info.h"
-#include "net/update-check.h"
-#include "net/upload-receipt.h"
-#include "net/upload.h"
+#include "core/base/debug.h"
+#include "core/app/my-app.h"
+#include "core/base/version.h"
+#include "core/data/data-file-info.h"
+#include "core/net/update-check.h"
+#include "core/net/upload-receipt.h"
+#include "core/net/upload.h"
 #include "survey-tool/command.h"
 #include "survey-tool/options.h"
 

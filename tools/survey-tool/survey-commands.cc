@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "app/my-app.h"
-#include "app/report.h"
-#include "app/status.h"
+#include "core/app/my-app.h"
+#include "core/base/report.h"
+#include "core/base/status.h"
 #include "survey-tool/command.h"
-#include "survey/loaded-survey-name.h"
-#include "survey/survey-catalogue.h"
-#include "survey/survey-export.h"
-#include "survey/survey-file-name.h"
-#include "survey/survey-reader.h"
-#include "ui/survey-info-rules.h"
+#include "core/survey/loaded-survey-name.h"
+#include "core/app/survey-catalogue.h"
+#include "core/export/survey-export.h"
+#include "core/survey/survey-file-name.h"
+#include "core/survey/survey-reader.h"
+#include "core/survey/survey-info-rules.h"
 
 namespace {
 

@@ -1,0 +1,32 @@
+#include <cstdio>
+
+#include "core/app/my-app.h"
+#include "core/base/status.h"
+#include "core/data/data-file-info.h"
+
+int MyApp::load_data_files() {
+  std::string local = get_local_data_dir() + "/data-files/";
+  const std::string &program = program_data_dir;
+  DataFileInfo local_info(local);
+  DataFileInfo program_info(program);
+  std::string chosen;
+  if (local_info.valid) {
+    // A broken program data set must not push aside a usable local one.
+    if (program_info.valid && local_info.timestamp < program_info.timestamp) {
+      std::printf("Hmm, data in %s is older (%s) than data in %s (%s).\n", local.c_str(),
+                  local_info.timestamp.c_str(), program.c_str(), program_info.timestamp.c_str());
+      chosen = program;
+    } else {
+      std::printf("Using data in %s (%s).\n", local.c_str(), local_info.timestamp.c_str());
+      chosen = local;
+    }
+  } else if (program_info.valid) {
+    std::printf("No data in %s; using data in %s (%s).\n", local.c_str(), program.c_str(),
+                program_info.timestamp.c_str());
+    chosen = program;
+  } else {
+    std::printf("Oh no!  We have no valid data!!\n");
+    return STATUS_ERROR;
+  }
+  return load_data_set(chosen);
+}

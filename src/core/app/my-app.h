@@ -1,0 +1,58 @@
+#pragma once
+
+#include <giomm/application.h>
+#include <glibmm/refptr.h>
+
+#include <string>
+
+#include "core/base/survey-folders.h"
+#include "core/data/data-tables.h"
+
+// The depth label that marks a snorkel survey.
+extern const char *const snorkel_label;
+// Suffix shown after a survey type the loaded data set no longer offers.
+extern const char *const no_longer_available_label;
+
+// The server and e-mail settings as MyApp takes them, for tools that load no
+// data set.
+struct AppSettings {
+  std::string upload_url;
+  std::string version_url;
+  std::string data_entry_page_url;
+  std::string support_email;
+  std::string contact_email;
+};
+AppSettings configured_settings();
+
+// The application object: the data set, the server settings and the local
+// folders. Exactly one per run, owned by main.
+class MyApp : public DataTables, public SurveyFolders {
+ public:
+  // Loads the data set (the local copy or the program's "data-files/"); a data
+  // set that cannot be loaded is a fatal error. `app` may be null in tests.
+  explicit MyApp(const Glib::RefPtr<Gio::Application> &app);
+  // The same with another program data directory (ending in "/").
+  MyApp(const Glib::RefPtr<Gio::Application> &app, const std::string &program_data_dir);
+  // Loads no data set: the caller loads exactly the one it names with
+  // load_data_set, and no local copy is looked at.
+  struct NoDataSet {};
+  MyApp(const Glib::RefPtr<Gio::Application> &app, const std::string &data_dir, NoDataSet);
+  ~MyApp();
+  MyApp(const MyApp &) = delete;
+  MyApp &operator=(const MyApp &) = delete;
+
+  // Chooses between the local and the program's data set and loads it:
+  // STATUS_OK, or STATUS_ERROR with nothing chosen or a table failing.
+  int load_data_files();
+
+  // Settings: defaults in code, each overridable by an environment variable
+  // (MAROLA_UPLOAD_URL, MAROLA_VERSION_URL, MAROLA_DATA_ENTRY_PAGE_URL,
+  // MAROLA_SUPPORT_EMAIL, MAROLA_CONTACT_EMAIL).
+  std::string upload_url;
+  std::string version_url;
+  Glib::RefPtr<Gio::Application> gtk_app;
+  std::string data_entry_page_url;
+  std::string support_email;
+  std::string contact_email;
+  std::string program_data_dir;  // the data set that comes with the program
+};

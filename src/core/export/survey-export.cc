@@ -1,0 +1,390 @@
+#include "core/export/survey-export.h"
+
+#include <dirent.h>
+#include <libxml++/document.h>
+#include <libxml++/nodes/element.h>
+#include <libxml++/parsers/domparser.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <utility>
+
+#include "core/base/report.h"
+#include "core/data/abundance-choices.h"
+#include "core/data/data-defs.h"
+#include "core/data/data-tables.h"
+#include "core/data/from-csv.h"
+#include "core/data/habitat-info.h"
+#include "core/data/region-info.h"
+#include "core/net/upload-receipt.h"
+#include "core/survey/csv-table.h"
+#include "core/survey/node-reading.h"
+#include "core/survey/survey-document.h"
+#include "core/survey/survey-file-write.h"
+#include "core/survey/survey-parser.h"
+#include "core/survey/survey-reader.h"
+
+namespace {
+
+const char *const STATE_FOLDERS[] = {"In Progress", "Ready To Upload", "Uploaded"};
+
+// What one survey file says, as loading it would set the pages; -1 stands
+// for a drop-down with nothing chosen.
+struct ExportedSurvey {
+  std::string file_name;
+  std::string state_folder;
+  std::string member_id, last_name, subregion, year, zone_code;
+  std::string surface_temp, bottom_temp, temp_units, bottom_time;
+  int survey_subtype = -1, month = 0, mday = 0, dive_start = -1;
+  int visibility = -1, avg_depth = -1, max_depth = -1, current = -1, habitat = -1;
+  std::map<int, int> species;  // id -> abundance code, later duplicates winning
+};
+
+std::string name_of(const std::string &path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string folder_name_of(const std::string &path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return std::string();
+  return name_of(path.substr(0, slash));
+}
+
+std::string state_folder_of(const std::string &path) {
+  const std::string folder = folder_name_of(path);
+  for (const char *state : STATE_FOLDERS)
+    if (folder == state) return folder;
+  return std::string();
+}
+
+void apply(ExportedSurvey &survey, const SurveyElement &element) {
+  const std::string text = element.text.raw();
+  switch (element.field) {
+    case SurveyField::member_id:
+      survey.member_id = text;
+      break;
+    case SurveyField::last_name:
+      survey.last_name = text;
+      break;
+    case SurveyField::subregion:
+      survey.subregion = text;
+      break;
+    case SurveyField::survey_subtype:
+      survey.survey_subtype = leading_int(text);
+      break;
+    case SurveyField::year:
+      survey.year = text;
+      break;
+    case SurveyField::month:
+      survey.month = element.number;
+      break;
+    case SurveyField::mday:
+      survey.mday = element.number;
+      break;
+    case SurveyField::dive_start:
+      survey.dive_start = element.number;
+      break;
+    case SurveyField::zonecode:
+      survey.zone_code = text;
+      break;
+    case SurveyField::surface_temp:
+      survey.surface_temp = text;
+      break;
+    case SurveyField::bottom_temp:
+      survey.bottom_temp = text;
+      break;
+    case SurveyField::temp_units:
+      survey.temp_units = text == "C" ? "C" : "F";
+      break;
+    case SurveyField::bottom_time:
+      survey.bottom_time = text;
+      break;
+    case SurveyField::visibility:
+      survey.visibility = element.number;
+      break;
+    case SurveyField::depth:
+      // The single depth of older files, placed as loading places it.
+      (element.depth_is_max ? survey.max_depth : survey.avg_depth) = element.number;
+      (element.depth_is_max ? survey.avg_depth : survey.max_depth) = -1;
+      break;
+    case SurveyField::avg_depth:
+      survey.avg_depth = element.number;
+      break;
+    case SurveyField::max_depth:
+      survey.max_depth = element.number;
+      break;
+    case SurveyField::current:
+      survey.current = element.number;
+      break;
+    case SurveyField::habitat:
+      survey.habitat = element.number;
+      break;
+    case SurveyField::species_view:
+      break;
+    case SurveyField::ids:
+      for (const auto &[id, code] : element.species) survey.species[id] = code;
+      break;
+  }
+}
+
+ExportedSurvey read_exported_survey(const std::string &path, const Glib::ustring &contact_email) {
+  ExportedSurvey survey;
+  survey.file_name = name_of(path);
+  survey.state_folder = state_folder_of(path);
+  for (const SurveyElement &element : read_survey_file(path, contact_email)) apply(survey, element);
+  return survey;
+}
+
+std::string number(int value) { return std::to_string(value); }
+
+// A chosen value: empty when nothing was chosen.
+std::string code_text(int value) { return value < 0 ? std::string() : number(value); }
+
+std::string choice_label(const ChoiceList &choices, int value) {
+  if (value < 0) return std::string();
+  for (std::size_t i = 0; i < choices.values.size() && i < choices.labels.size(); ++i)
+    if (choices.values[i] == value) return choices.labels[i].raw();
+  return std::string();
+}
+
+std::string iso_date(const ExportedSurvey &survey) {
+  const int year = leading_int(survey.year);
+  if (year <= 0) return std::string();
+  char text[32];
+  if (survey.month < 1 || survey.month > 12)
+    std::snprintf(text, sizeof text, "%04d", year);
+  else if (survey.mday < 1 || survey.mday > 31)
+    std::snprintf(text, sizeof text, "%04d-%02d", year, survey.month);
+  else
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, survey.month, survey.mday);
+  return text;
+}
+
+std::string region_name(const RegionInfo &regions, const std::string &subregion) {
+  const auto ids = regions.subtype_ids_by_subregion.find(subregion);
+  if (ids == regions.subtype_ids_by_subregion.end() || ids->second.empty()) return std::string();
+  return regions.subtype(ids->second.front()).region_name;
+}
+
+std::string zone_name(const RegionFishInfo &fish, const std::string &zone_code) {
+  if (zone_code.empty()) return std::string();
+  const auto zone = fish.zones.find(leading_int(zone_code));
+  return zone == fish.zones.end() ? std::string() : zone->second.raw();
+}
+
+std::string habitat_label(const HabitatInfo &habitats, const std::string &region, int value) {
+  const auto choices = habitats.habitat_choices_by_region.find(region);
+  if (choices == habitats.habitat_choices_by_region.end()) return std::string();
+  return choice_label(choices->second, value);
+}
+
+// The columns every row of one survey repeats.
+std::vector<std::string> survey_columns(const DataTables &tables, const ExportedSurvey &survey) {
+  const RegionInfo &regions = *tables.region_info;
+  const DataDefs &defs = *tables.data_defs;
+  const std::string region = regions.region_code(survey.subregion).raw();
+  const RegionFishInfo &fish = regions.fish_info(region);
+  const std::string type =
+      survey.survey_subtype < 0 ? std::string() : regions.subtype(survey.survey_subtype).name;
+  return {survey.file_name,
+          survey.state_folder,
+          survey.member_id,
+          survey.last_name,
+          iso_date(survey),
+          code_text(survey.dive_start),
+          choice_label(defs.group("divestart"), survey.dive_start),
+          region,
+          region_name(regions, survey.subregion),
+          survey.subregion,
+          regions.subregion_name(survey.subregion).raw(),
+          survey.zone_code,
+          zone_name(fish, survey.zone_code),
+          code_text(survey.survey_subtype),
+          type,
+          survey.surface_temp,
+          survey.bottom_temp,
+          survey.temp_units,
+          survey.bottom_time,
+          code_text(survey.visibility),
+          choice_label(defs.group("visibility"), survey.visibility),
+          code_text(survey.avg_depth),
+          choice_label(defs.group("depth"), survey.avg_depth),
+          code_text(survey.max_depth),
+          choice_label(defs.group("depth"), survey.max_depth),
+          code_text(survey.current),
+          choice_label(defs.group("current"), survey.current),
+          code_text(survey.habitat),
+          habitat_label(*tables.habitat_info, region, survey.habitat)};
+}
+
+// Invertebrates of type 2 take their categories from the list of subtype 99,
+// as when the survey was written.
+std::string abundance_label(const DataTables &tables, const SpeciesEntry &species,
+                            int survey_subtype, int code) {
+  const int list = species.id >= 0 && species.invertebrate_type == 2 ? 99 : survey_subtype;
+  const AbundanceChoiceList &choices = tables.abundance_choices->choices(list);
+  const AbundanceChoice *choice = code > 0 ? choices.find(code) : nullptr;
+  return choice == nullptr ? std::string() : choice->label.raw();
+}
+
+std::vector<std::string> species_columns(const DataTables &tables, const RegionFishInfo &fish,
+                                         int survey_subtype, int id, int code) {
+  const SpeciesEntry &species = fish.species_by_id(id);
+  std::string family, common, scientific;
+  if (species.id >= 0) {
+    const FamilyEntry &entry = fish.family(species.family_id);
+    family = entry.scientific_name.empty() ? entry.common_name.raw() : entry.scientific_name.raw();
+    common = species.common_name.raw();
+    scientific = species.scientific_name.raw();
+  }
+  return {number(id), family,       common,
+          scientific, number(code), abundance_label(tables, species, survey_subtype, code)};
+}
+
+constexpr std::size_t SPECIES_COLUMN_COUNT = 6;
+
+// Rows of one survey: one per marked species, or one with the species
+// columns empty when none is marked. The survey's own columns are written
+// once and repeated as they are.
+int append_rows(const DataTables &tables, const ExportedSurvey &survey, std::string &csv) {
+  std::string own = csv_record(survey_columns(tables, survey));
+  own.replace(own.size() - 2, 2, ",");
+  const RegionFishInfo &fish =
+      tables.region_info->fish_info(tables.region_info->region_code(survey.subregion));
+  int rows = 0;
+  for (const auto &[id, code] : survey.species) {
+    if (code == 0) continue;
+    csv += own;
+    csv += csv_record(species_columns(tables, fish, survey.survey_subtype, id, code));
+    ++rows;
+  }
+  if (rows > 0) return rows;
+  csv += own;
+  csv += csv_record(std::vector<std::string>(SPECIES_COLUMN_COUNT));
+  return 1;
+}
+
+// The member id the start page files a survey under; -1 for none.
+int file_member_id(const std::string &path) {
+  try {
+    const auto parser = parse_survey_file(path);
+    const xmlpp::Element *survey = check_survey_document(parser->get_document(), "");
+    int member_id = -1;
+    for (const xmlpp::Node *node : survey->get_children()) {
+      const auto *element = dynamic_cast<const xmlpp::Element *>(node);
+      if (element != nullptr && element->get_name() == "member_id")
+        member_id = leading_int(element_text(element).raw());
+    }
+    return member_id;
+  } catch (...) {
+    return -1;
+  }
+}
+
+bool passed_over(const std::string &name) {
+  return is_unfinished_save_name(name) || name == UPLOAD_RECEIPT_LOG_NAME;
+}
+
+int folder_rank(const std::string &name) {
+  for (int i = 0; i < 3; ++i)
+    if (name == STATE_FOLDERS[i]) return i;
+  return 3;
+}
+
+void add_folder(const std::string &folder, std::vector<std::string> &found) {
+  DIR *dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::pair<int, std::string>> files;
+  std::vector<std::pair<int, std::string>> folders;
+  while (const dirent *entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == ".." || passed_over(name)) continue;
+    const std::string path = folder + "/" + name;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) continue;
+    // A linked folder is not entered, so that no link can make a loop.
+    if (S_ISDIR(info.st_mode)) {
+      folders.emplace_back(folder_rank(name), path);
+    } else if (S_ISREG(info.st_mode) ||
+               (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))) {
+      files.emplace_back(file_member_id(path), path);
+    }
+  }
+  closedir(dir);
+  std::sort(files.begin(), files.end());
+  std::sort(folders.begin(), folders.end());
+  for (const auto &file : files) found.push_back(file.second);
+  for (const auto &sub : folders) add_folder(sub.second, found);
+}
+
+}  // namespace
+
+const std::vector<std::string> &export_headings() {
+  static const std::vector<std::string> headings = {
+      "file_name",       "state_folder",   "member_id",       "last_name",        "survey_date",
+      "dive_start_code", "dive_start",     "region_code",     "region_name",      "subregion_code",
+      "subregion_name",  "zone_code",      "zone_name",       "survey_type_code", "survey_type",
+      "surface_temp",    "bottom_temp",    "temp_units",      "bottom_time",      "visibility_code",
+      "visibility",      "avg_depth_code", "avg_depth",       "max_depth_code",   "max_depth",
+      "current_code",    "current",        "habitat_code",    "habitat",          "species_id",
+      "family",          "common_name",    "scientific_name", "abundance_code",   "abundance"};
+  return headings;
+}
+
+SurveyExport export_surveys(const DataTables &tables, const std::vector<std::string> &paths,
+                            const Glib::ustring &contact_email) {
+  SurveyExport result;
+  result.csv = csv_record(export_headings());
+  for (const std::string &path : paths) {
+    ExportedSurvey survey;
+    try {
+      survey = read_exported_survey(path, contact_email);
+    } catch (...) {
+      result.left_out.push_back({path, capture_error_text("Unknown error", "Unknown error")});
+      continue;
+    }
+    result.rows += append_rows(tables, survey, result.csv);
+    ++result.surveys;
+  }
+  return result;
+}
+
+std::vector<std::string> survey_files_below(const std::vector<std::string> &paths) {
+  std::vector<std::string> found;
+  for (std::string path : paths) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      add_folder(path, found);
+    else
+      found.push_back(path);
+  }
+  return found;
+}
+
+std::string export_file_name(int year, int month, int day) {
+  char name[64];
+  std::snprintf(name, sizeof name, "MAROLA-surveys-%04d-%02d-%02d.csv", year, month, day);
+  return name;
+}
+
+std::string export_summary(const SurveyExport &result, const std::string &path) {
+  std::string text = "Exported " + number(result.surveys) +
+                     (result.surveys == 1 ? " survey (" : " surveys (") + number(result.rows) +
+                     (result.rows == 1 ? " row) to " : " rows) to ") + path + ".";
+  if (result.left_out.empty()) return text;
+  text += result.left_out.size() == 1
+              ? "\n\nOne file was left out:"
+              : "\n\n" + number(static_cast<int>(result.left_out.size())) + " files were left out:";
+  for (const LeftOutFile &file : result.left_out) text += "\n" + file.path + ": " + file.reason;
+  return text;
+}
+
+void write_export_file(const std::string &path, const std::string &csv) {
+  // The user chose to replace whatever is there; a change after that moment
+  // is still refused.
+  replace_survey_file(path, csv, survey_file_etag(path));
+}

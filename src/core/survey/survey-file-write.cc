@@ -1,0 +1,180 @@
+#include "core/survey/survey-file-write.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <glib/gstdio.h>
+#include <glibmm/ustring.h>
+
+const char *const FILE_CHANGED_MESSAGE =
+    "The file was changed by another program since this survey was last saved or opened, "
+    "so it was not overwritten.";
+
+namespace {
+
+const char *const TEMP_NAME_START = ".MAROLA-Survey.saving-";
+
+// Longer ago than any save takes: such a file is no save still running.
+constexpr long STALE_SAVE_SECONDS = 10 * 60;
+
+[[noreturn]] void fail(const std::string &what, const std::string &path, int error_number) {
+  throw Glib::ustring(what + " " + path + ": " + std::strerror(error_number));
+}
+
+std::string folder_of(const std::string &path) {
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file gets what the user's umask allows; a replaced one keeps its mode.
+mode_t mode_for(const std::string &path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
+  const mode_t mask = umask(022);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+void write_all(int fd, const std::string &text, const std::string &temp) {
+  const char *data = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    const ssize_t written = write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      fail("Could not write", temp, errno);
+    }
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+}
+
+// The temporary file, synced and closed; removed again when anything fails.
+class TempFile {
+ public:
+  // The name holds none of the survey's own: a survey name that just fits
+  // the file system's limit must still get a temporary file.
+  explicit TempFile(const std::string &path)
+      : name(folder_of(path) + "/" + TEMP_NAME_START + "XXXXXX") {
+    fd = g_mkstemp_full(&name[0], O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) fail("Could not create", name, errno);
+  }
+  ~TempFile() {
+    if (fd >= 0) close(fd);
+    if (!kept) g_unlink(name.c_str());
+  }
+  TempFile(const TempFile &) = delete;
+  TempFile &operator=(const TempFile &) = delete;
+
+  void fill(const std::string &text, mode_t mode) {
+    write_all(fd, text, name);
+    if (fchmod(fd, mode) != 0) fail("Could not set the permissions of", name, errno);
+    if (fsync(fd) != 0) fail("Could not write", name, errno);
+    const int closing = fd;
+    fd = -1;
+    if (close(closing) != 0) fail("Could not write", name, errno);
+  }
+  void keep() { kept = true; }
+
+  std::string name;
+
+ private:
+  int fd = -1;
+  bool kept = false;
+};
+
+// Puts the temporary file in place of a file that was not there: it must not
+// replace one that another program created in the meantime.
+void rename_into_empty_place(const std::string &temp, const std::string &path) {
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno == EEXIST) throw Glib::ustring(FILE_CHANGED_MESSAGE);
+  if (errno != EINVAL && errno != ENOSYS) fail("Could not rename", temp, errno);
+  // Folders on file systems without that rename: a hard link never replaces.
+  if (link(temp.c_str(), path.c_str()) != 0) {
+    if (errno == EEXIST) throw Glib::ustring(FILE_CHANGED_MESSAGE);
+    fail("Could not rename", temp, errno);
+  }
+  g_unlink(temp.c_str());
+}
+
+// The rename itself only lasts once the folder is on the disk too.
+void sync_folder(const std::string &folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+std::string survey_file_etag(const std::string &path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return std::string();
+    fail("Could not look at", path, errno);
+  }
+  char tag[128];
+  std::snprintf(tag, sizeof tag, "%lld.%09ld:%llu:%llu:%lld",
+                static_cast<long long>(info.st_mtim.tv_sec), static_cast<long>(info.st_mtim.tv_nsec),
+                static_cast<unsigned long long>(info.st_dev),
+                static_cast<unsigned long long>(info.st_ino), static_cast<long long>(info.st_size));
+  return tag;
+}
+
+std::string replace_survey_file(const std::string &path, const std::string &text,
+                                const std::string &expected_etag) {
+  TempFile temp(path);
+  temp.fill(text, mode_for(path));
+  const std::string written_etag = survey_file_etag(temp.name);
+  const std::string current_etag = survey_file_etag(path);
+  if (current_etag.empty()) {
+    rename_into_empty_place(temp.name, path);
+  } else {
+    if (current_etag != expected_etag) throw Glib::ustring(FILE_CHANGED_MESSAGE);
+    if (std::rename(temp.name.c_str(), path.c_str()) != 0) fail("Could not rename", temp.name, errno);
+  }
+  temp.keep();
+  sync_folder(folder_of(path));
+  return written_etag;
+}
+
+bool is_unfinished_save_name(const std::string &name) {
+  return !name.empty() && name[0] == '.' && name.find(".saving-") != std::string::npos;
+}
+
+// "." NAME ".saving-" and the six letters or digits the temporary file's
+// name was made with; NAME is the survey's (older saves) or "MAROLA-Survey".
+bool is_temporary_save_name(const std::string &name) {
+  static const std::string middle = ".saving-";
+  constexpr size_t RANDOM = 6;
+  if (name.size() < 1 + 1 + middle.size() + RANDOM || name[0] != '.') return false;
+  const size_t random_start = name.size() - RANDOM;
+  if (name.compare(random_start - middle.size(), middle.size(), middle) != 0) return false;
+  for (size_t i = random_start; i < name.size(); i++) {
+    if (!g_ascii_isalnum(name[i])) return false;
+  }
+  return true;
+}
+
+void remove_stale_save_files(const std::string &folder, std::time_t now) {
+  DIR *dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent *entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!is_temporary_save_name(name)) continue;
+    const std::string path = folder + "/" + name;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (now - info.st_mtime < STALE_SAVE_SECONDS) continue;
+    if (unlink(path.c_str()) == 0)
+      std::printf("Removed %s, left behind by a save that was interrupted\n", path.c_str());
+  }
+  closedir(dir);
+}

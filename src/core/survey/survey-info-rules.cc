@@ -1,0 +1,143 @@
+#include "core/survey/survey-info-rules.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include <glibmm/markup.h>
+
+const char *const NO_LOCATION_TEXT =
+    "Please select a survey location and type on the Survey Info Part 1 tab.";
+
+std::vector<size_t> fill_order(size_t n, int start) {
+  std::vector<size_t> order;
+  size_t first = start < 0 ? 0 : static_cast<size_t>(start);
+  for (size_t i = first; i < n; i++)
+    order.push_back(i);
+  for (size_t i = 0; i < std::min(first, n); i++)
+    order.push_back(i);
+  return order;
+}
+
+IdLabelPairs month_choices() {
+  static const char *const names[] = {"January", "February", "March",     "April",
+                                      "May",     "June",     "July",      "August",
+                                      "September", "October", "November", "December"};
+  IdLabelPairs months;
+  for (int m = 1; m <= 12; m++)
+    months.emplace_back(m, names[m - 1]);
+  return months;
+}
+
+IdLabelPairs day_choices() {
+  IdLabelPairs days;
+  for (int d = 1; d <= 31; d++)
+    days.emplace_back(d, Glib::ustring::format(d));
+  return days;
+}
+
+IdLabelPairs year_choices(int current_year) {
+  IdLabelPairs years;
+  for (int y = current_year; y > current_year - 4; y--)
+    years.emplace_back(y, Glib::ustring::format(y));
+  return years;
+}
+
+int current_local_year() {
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  return local.tm_year + 1900;
+}
+
+int loaded_year(const Glib::ustring &text) {
+  const int year = std::atoi(text.c_str());
+  return year > 0 ? year : 0;
+}
+
+Glib::ustring survey_title(int year, int month, int mday, const Glib::ustring &dive_start_label,
+                           const Glib::ustring &zone_name, const Glib::ustring &base_title) {
+  char date[64];
+  snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, mday);
+  Glib::ustring title = date;
+  if (title == "0000-00-00")
+    title.clear();
+  if (!dive_start_label.empty())
+    title += " " + dive_start_label;
+  if (!zone_name.empty()) {
+    if (!title.empty())
+      title += " - ";
+    title += zone_name;
+  }
+  if (!title.empty())
+    title += " - ";
+  return title + base_title;
+}
+
+int count_marked_species(const std::map<int, int> &species_abundance) {
+  return static_cast<int>(std::count_if(species_abundance.begin(), species_abundance.end(),
+                                        [](const auto &entry) { return entry.second != 0; }));
+}
+
+Glib::ustring species_loss_question(int count) {
+  return Glib::ustring::format(count) +
+         " species you have selected will be lost if you change the survey region!\n"
+         "Do you want to change the survey region and start over selecting species?\n"
+         "Click Yes to proceed and clear the selected species,\n"
+         "or Cancel to leave the survey region as it was for now.";
+}
+
+Glib::ustring type_change_loss_question(int count) {
+  return Glib::ustring::format(count) +
+         " species you have selected will be lost if you change the survey type!\n"
+         "The new survey type does not record them, so they would not be sent.\n"
+         "Click Yes to proceed and clear those species,\n"
+         "or Cancel to leave the survey type as it was for now.";
+}
+
+Glib::ustring temp_unit_label(const Glib::ustring &unit) {
+  return unit == "C" ? "Celsius" : "Fahrenheit";
+}
+
+Glib::ustring conditions_instructions(bool has_abundance) {
+  if (has_abundance)
+    return "Please enter information about your survey conditions:";
+  return "Please enter information about your survey conditions; since this is a "
+         "species-only survey, all fields are optional except bottom time:";
+}
+
+namespace {
+
+template <typename Texts>
+Glib::ustring legend_of(const std::vector<int> &habitat_ids, const Texts &names,
+                        const Texts &descriptions) {
+  Glib::ustring legend;
+  for (int id : habitat_ids) {
+    if (id < 0)
+      continue;
+    size_t at = static_cast<size_t>(id);
+    if (!legend.empty())
+      legend += "\n";
+    // Data-set text, so a stray "&" or "<" must not blank the whole legend.
+    legend += "<b>" + Glib::Markup::escape_text(at < names.size() ? names[at] : "") + "</b> " +
+              Glib::Markup::escape_text(at < descriptions.size() ? descriptions[at] : "");
+  }
+  return legend;
+}
+
+}  // namespace
+
+Glib::ustring habitat_legend(const std::vector<int> &habitat_ids,
+                             const std::vector<Glib::ustring> &names,
+                             const std::vector<Glib::ustring> &descriptions) {
+  return legend_of(habitat_ids, names, descriptions);
+}
+
+Glib::ustring habitat_legend(const IdTable<int> &habitat_ids, const IdTable<Glib::ustring> &names,
+                             const IdTable<Glib::ustring> &descriptions) {
+  std::vector<int> used;
+  used.reserve(habitat_ids.stored());
+  for (const auto &entry : habitat_ids.entries()) used.push_back(entry.second);
+  return legend_of(used, names, descriptions);
+}

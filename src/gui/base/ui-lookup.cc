@@ -1,0 +1,5 @@
+#include "gui/base/ui-lookup.h"
+
+#include "core/base/report.h"
+
+void report_missing_object(const char *id) { fatal_error("Failed to find %s in UI", id); }

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "gui/species/species-tree-view.h"
+#include "gui/pages/survey-page.h"
+
+struct ItemVerdict;
+struct ValidationValues;
+
+// "Confirmation": the read-only summary that also validates the survey.
+class ConfirmPanel : public SurveyPage {
+ public:
+  // One line of the summary: its caption and its value.
+  struct Line {
+    Gtk::Label *caption = nullptr;
+    Gtk::Label *value = nullptr;
+  };
+
+  ConfirmPanel(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Builder> &builder);
+
+  void setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHost *window) override;
+  void validate_survey();
+  void on_summary_cursor_changed(SpeciesTreeView *view);
+  void update_columns();
+  // Drops both filters while the stores are rebuilt; validation makes them again.
+  void detach_filters();
+
+  static void mark_label(Gtk::Label *label);
+  static void unmark_label(Gtk::Label *label);
+
+  Gtk::Label *confirm_instructions = nullptr;
+  Line member_id, last_name, survey_type, survey_date, dive_start, zone_code;
+  Gtk::Label *conf_zone_name = nullptr;
+  Line surface_temp, bottom_temp, bottom_time;
+  Gtk::CheckButton *confirm_bottom_time = nullptr;
+  Line visibility, avg_depth, max_depth, current, habitat, total_species;
+  Gtk::Box *conf_listed_box = nullptr;
+  Gtk::Label *conf_listed_species = nullptr;
+  Gtk::Box *conf_unlisted_box = nullptr;
+  Gtk::Label *conf_unlisted_species = nullptr;
+
+  SpeciesTreeView conf_listed_tree;
+  Glib::RefPtr<Gtk::TreeModelFilter> listed_filter;
+  SpeciesTreeView conf_unlisted_tree;
+  Glib::RefPtr<Gtk::TreeModelFilter> unlisted_filter;
+
+ private:
+  Line look_up_line(const Glib::RefPtr<Gtk::Builder> &builder, const char *item);
+  void prepare_summary(SpeciesTreeView &view, Gtk::TreeView *tree,
+                       const Glib::RefPtr<Gtk::TreeStore> &store,
+                       GtkTreeModelFilterVisibleFunc rule);
+  static gboolean listed_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
+  static gboolean unlisted_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
+  ValidationValues gather_values() const;
+  void show_line(const Line &line, const ItemVerdict &verdict);
+  void show_summary(int listed, int unlisted);
+
+  // Set while a summary tree takes the focus: the toolkit then puts the
+  // cursor on the first row, which is no request to fold it.
+  bool taking_focus = false;
+};

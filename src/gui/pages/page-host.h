@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtkmm.h>
+
+#include "gui/species/species-host.h"
+
+class StartPanel;
+class MemberPanel;
+class SurveyPanel1;
+class SurveyPanel2;
+class ListedPanel;
+class UnlistedPanel;
+class ConfirmPanel;
+
+// The survey window as its pages see it: the other pages, the window's
+// buttons and species stores, and the operations a page asks the window for.
+// SurveyWindow is the one implementation; the pages know no more of it.
+class PageHost : public SpeciesHost {
+ public:
+  explicit PageHost(BaseObjectType *cobject) : SpeciesHost(cobject) {}
+
+  virtual void update_title() = 0;
+  virtual void start_new_survey() = 0;
+  virtual bool check_file_save_okay(const Glib::ustring &reason) = 0;
+  virtual void add_species_to_store(const Glib::RefPtr<Gtk::TreeStore> &store,
+                                    const std::vector<struct SpeciesListEntry> &entries) = 0;
+  virtual bool marked_row(GtkTreeModel *model, GtkTreeIter *row, bool listed, int *counter) = 0;
+  virtual bool on_species_activated(Gtk::TreeView *tree, const Glib::RefPtr<Gtk::TreeModel> &model,
+                                    const Gtk::TreeModel::Path &path, guint button,
+                                    guint32 event_time) = 0;
+  virtual void abun_menu(int code) = 0;
+  virtual int upload_and_report(const std::string &path) = 0;
+  virtual void upload_all_ready() = 0;
+  virtual void on_upload_this(const Glib::ustring &action_name) = 0;
+  virtual int check_for_updates(int choice) = 0;
+  virtual int open_survey_in_new_window(const std::string &path) = 0;
+  virtual bool confirm_and_delete(const std::string &path) = 0;
+  virtual int export_surveys_dialog() = 0;
+
+  Gtk::Notebook *notebook = nullptr;
+  Gtk::Button *save_button = nullptr;
+  Gtk::Button *ready_button = nullptr;
+  Gtk::Button *upload_button = nullptr;
+  Gtk::Button *back_button = nullptr;
+  Gtk::Button *next_button = nullptr;
+
+  StartPanel *start_page = nullptr;
+  MemberPanel *member_page = nullptr;
+  SurveyPanel1 *location_page = nullptr;
+  SurveyPanel2 *conditions_page = nullptr;
+  ListedPanel *listed_page = nullptr;
+  UnlistedPanel *unlisted_page = nullptr;
+  ConfirmPanel *confirm_page = nullptr;
+
+  Glib::RefPtr<Gtk::TreeStore> listed_store;
+  Glib::RefPtr<Gtk::TreeStore> unlisted_store;
+
+  // Indexed by survey subtype id; null where a subtype has no choices.
+  std::vector<std::unique_ptr<Gtk::Menu>> abundance_menus;
+  Gtk::Menu *current_abundance_menu = nullptr;
+  int abundance_target_species = -1;
+};

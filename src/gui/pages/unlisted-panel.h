@@ -1,0 +1,56 @@
+#pragma once
+
+#include "gui/pages/quick-entry-view.h"
+#include "core/species/species-search.h"
+#include "gui/species/species-tree-view.h"
+#include "gui/pages/survey-page.h"
+
+class DropDownBox;
+
+// "Unlisted Species": search for species the active view does not list.
+class UnlistedPanel : public SurveyPage {
+ public:
+  UnlistedPanel(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Builder> &builder);
+
+  void setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHost *window) override;
+  void update_for_survey_type();
+  void do_search();
+  void refresh_species_lists();
+  bool search_filter(const Gtk::TreeModel::const_iterator &row);
+  void update_columns();
+
+  // Without a survey type: no search text, and the instructions say what to do.
+  void clear_for_no_survey_type();
+  // Re-filters the selected tree and shows its box when it has rows.
+  void refresh_selected_tree();
+  // Drops both filters (and the names the search read) while the stores are
+  // rebuilt; the next refresh or search makes them again.
+  void detach_filters();
+
+  Gtk::Label *unlisted_instructions = nullptr;
+  Gtk::Box *selected_species_box = nullptr;
+  Gtk::Box *search_box = nullptr;
+  Gtk::Entry *species_search = nullptr;
+  DropDownBox *species_search_by = nullptr;
+  Gtk::Box *found_species_box = nullptr;
+  Gtk::Label *found_species_heading = nullptr;
+  Gtk::Label *no_found_species_heading = nullptr;
+
+  SpeciesTreeView selected_species_tree;
+  Glib::RefPtr<Gtk::TreeModelFilter> selected_filter;
+  SpeciesTreeView found_species_tree;
+  Glib::RefPtr<Gtk::TreeModelFilter> found_filter;
+
+  QuickEntryView quick_entry;
+
+  int selected_count = 0;
+  // search_terms, search_mode, found_count and match_cache of the last search.
+  SpeciesSearch search;
+
+ private:
+  void refilter_found();
+  void show_found_headings();
+  bool search_row(GtkTreeModel *model, GtkTreeIter *row);
+  static gboolean found_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
+  static gboolean selected_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
+};

@@ -1,0 +1,69 @@
+#include <gtkmm/application.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+#include "gui/program/command-line.h"
+#include "core/base/debug-option.h"
+#include "gui/base/gtk-presenter.h"
+#include "gui/base/icons.h"
+#include "core/app/my-app.h"
+#include "gui/window/window-recovery.h"
+#include "gui/window/survey-window.h"
+
+namespace {
+
+bool register_app(const Glib::RefPtr<Gtk::Application> &app) {
+  try {
+    return app->register_application();
+  } catch (const Glib::Error &) {
+    return false;
+  }
+}
+
+int run_program(const Glib::RefPtr<Gtk::Application> &gtk_app) {
+  MyApp app(gtk_app);
+  load_app_icons();
+  std::unique_ptr<SurveyWindow> window(create_survey_window(app));
+  // Once the window is up, so that the offer has a window to stand on.
+  Glib::signal_idle().connect_once([&window] { offer_recovered_surveys(*window); });
+  return gtk_app->run(*window);
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  // A file-size limit must fail the write with a message, not end the
+  // program with the survey unsaved.
+  std::signal(SIGXFSZ, SIG_IGN);
+  take_debug_option(argc, argv);
+  const int finished = take_command_line(argc, argv);
+  if (finished >= 0) return finished;
+  auto gtk_app =
+      Gtk::Application::create(argc, argv, "org.marola.survey", Gio::APPLICATION_NON_UNIQUE);
+  if (!register_app(gtk_app)) {
+    std::printf("Failed to register!\n");
+    return 7;
+  }
+  GtkPresenter presenter;
+  set_presenter(&presenter);
+  int status;
+  try {
+    status = run_program(gtk_app);
+  } catch (const Glib::Exception &e) {
+    std::cerr << "Glib::Exception = " << e.what() << std::endl;
+    status = 1;
+  } catch (const std::exception &e) {
+    std::cerr << "std::exception = " << e.what() << std::endl;
+    status = 1;
+  } catch (...) {
+    std::cerr << "Unknown exception" << std::endl;
+    status = 1;
+  }
+  set_presenter(nullptr);
+  return status;
+}

@@ -1,0 +1,171 @@
+// Saving the survey under a name made from its contents, and asking before
+// unsaved changes would be lost.
+#include <cstdio>
+
+#include <glibmm/markup.h>
+
+#include "core/base/debug.h"
+#include "gui/base/icons.h"
+#include "core/base/report.h"
+#include "core/base/status.h"
+#include "core/survey/survey-file-name.h"
+#include "core/survey/survey-file-write.h"
+#include "gui/base/drop-down-box.h"
+#include "gui/pages/member-panel.h"
+#include "gui/dialogs/question-dialog.h"
+#include "gui/pages/start-panel.h"
+#include "gui/pages/survey-panel1.h"
+#include "gui/window/survey-window.h"
+
+namespace {
+
+const char *const NOT_SAVED_TITLE = "ERROR: Survey NOT Saved!!!";
+
+enum SavedAnswer { START_NEW = 1, QUIT_PROGRAM = 2, OPEN_SAVED = 3 };
+
+std::string folder_of(const std::string &path) {
+  const std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+Glib::ustring unsaved_question(const Glib::ustring &reason) {
+  return "Survey has been changed without being saved!\nSave it before " + reason +
+         "?\nClick Save to save and proceed,\nNo to <b>abandon your survey</b>,\nor Cancel to do "
+         "nothing instead of " +
+         reason + ".";
+}
+
+// A moved survey's old copy goes only while it is still what this window
+// wrote or read; a copy someone changed since stays where it is.
+void remove_old_copy(const std::string &path, const std::string &etag) {
+  try {
+    if (survey_file_etag(path) != etag) {
+      std::printf("Kept %s: it was changed by another program\n", path.c_str());
+      return;
+    }
+  } catch (...) {
+    return;
+  }
+  std::remove(path.c_str());
+}
+
+}  // namespace
+
+// A survey started with the member carried over counts as unchanged without
+// member data, so either baseline can say that nothing changed. A survey
+// whose document cannot be made could not be saved as it is: closing it
+// must ask rather than drop what the diver entered.
+bool SurveyWindow::survey_has_changes() {
+  std::string error_text;
+  if (build_survey_xml(error_text, true) != STATUS_OK) return true;
+  if (survey.document_text == survey.saved_text_no_member) return false;
+  if (build_survey_xml(error_text, false) != STATUS_OK) return true;
+  return survey.document_text != survey.saved_text;
+}
+
+bool SurveyWindow::check_file_save_okay(const Glib::ustring &reason) {
+  if (!survey_has_changes()) return true;
+  debug_printf(0, "check_file_save_okay(\"%s\"):\n    last saved = %s\n    now = %s\n",
+               reason.c_str(), survey.saved_text.c_str(), survey.document_text.c_str());
+  write_recovery_copy();
+  const int answer = run_question(*this, "Survey Not Saved Yet!", unsaved_question(reason),
+                                  Gtk::MESSAGE_WARNING,
+                                  {{"gtk-save", Gtk::RESPONSE_ACCEPT},
+                                   {"gtk-no", Gtk::RESPONSE_NO},
+                                   {"gtk-cancel", Gtk::RESPONSE_CANCEL}});
+  if (answer == Gtk::RESPONSE_ACCEPT)
+    return save_survey(MyApp::IN_PROGRESS, SAVE_AFTER_PROMPT) == STATUS_OK;
+  if (answer == Gtk::RESPONSE_NO) forget_recovery_copy();
+  return answer == Gtk::RESPONSE_NO;
+}
+
+SurveyNameParts SurveyWindow::survey_name_parts() const {
+  const SurveyPanel1 &place = *location_page;
+  SurveyNameParts parts;
+  parts.member_id = member_page->member_id_entry->get_text();
+  parts.subregion_code = survey.subregion_code.raw();
+  parts.year = place.year_box->active_id();
+  parts.month = place.month_box->active_id();
+  parts.mday = place.mday_box->active_id();
+  parts.dive_start = place.dive_start_box->active_id();
+  parts.zonecode = place.zonecode_entry->get_text();
+  return parts;
+}
+
+// Only a written file changes where the window's survey lives: after a
+// failed write the window still names the file it had, with its tag.
+void SurveyWindow::record_saved_file(const std::string &path, const std::string &etag) {
+  survey.file_path = path;
+  survey.file_etag = etag;
+  survey.saved_text = survey.document_text;
+}
+
+// A survey written into another state folder has moved: the copy it left
+// is the one this window loaded or last wrote (path and tag), never a file
+// found by its name, which may be another survey. Files outside the state
+// folders (opened from elsewhere) are the user's own and stay.
+void SurveyWindow::remove_moved_copy(const std::string &old_path, const std::string &old_etag,
+                                     const std::string &new_path) {
+  if (old_path.empty() || old_path == new_path || folder_of(old_path) == folder_of(new_path))
+    return;
+  const std::string old_folder = folder_of(old_path);
+  if (old_folder != app->survey_dir(MyApp::IN_PROGRESS) &&
+      old_folder != app->survey_dir(MyApp::READY_TO_UPLOAD))
+    return;
+  remove_old_copy(old_path, old_etag);
+}
+
+int SurveyWindow::save_survey(MyApp::WhichDir folder, SaveMode mode) {
+  if (survey.subregion_code.empty())
+    return show_error_titled(NOT_SAVED_TITLE,
+                             "Sorry, you must select a location before you can save a survey!");
+  if (survey.is_uploaded)
+    return show_error_titled(NOT_SAVED_TITLE,
+                             "This survey was already uploaded and cannot be changed offline.");
+  std::string target = survey.file_path;
+  try {
+    std::string error_text;
+    if (build_survey_xml(error_text, false) != STATUS_OK) throw error_text;
+    bool shortened = false;
+    const std::string base = survey_file_base_name(survey_name_parts(), &shortened);
+    if (shortened)
+      std::printf("Member id and zone code shortened in the file name %s so that it fits\n",
+                  base.c_str());
+    target = find_free_survey_path(app->survey_dir(folder), base, survey.file_path);
+    const std::string old_path = survey.file_path;
+    const std::string old_etag = survey.file_etag;
+    record_saved_file(target, replace_survey_file(target, survey.document_text, old_etag));
+    forget_recovery_copy();
+    remove_moved_copy(old_path, old_etag, target);
+    start_page->refresh_survey_list();
+  } catch (...) {
+    const std::string why = capture_error_text("Unknown error (sorry!)", "Unknown exception (sorry!)");
+    return show_error_titled(NOT_SAVED_TITLE, "FAILED to save survey to %s!\n%s",
+                             Glib::Markup::escape_text(target).c_str(),
+                             Glib::Markup::escape_text(why).c_str());
+  }
+  if (mode != SAVE_SILENT) show_saved_dialog(mode);
+  return STATUS_OK;
+}
+
+void SurveyWindow::show_saved_dialog(SaveMode mode) {
+  const Glib::ustring text =
+      "Survey saved to " + survey.file_path +
+      "\n\nTo return to this survey later, select Open Survey under the File menu.";
+  Gtk::MessageDialog dialog(*this, text, false, Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK, false);
+  dialog.set_title("Survey Saved");
+  if (!app_icons.empty()) dialog.set_icon_list(app_icons);
+  if (mode == SAVE_INTERACTIVE) {
+    dialog.add_button("Open Saved Survey", OPEN_SAVED);
+    dialog.add_button("Start New Survey", START_NEW);
+    dialog.add_button("Quit Program", QUIT_PROGRAM);
+  }
+  const int answer = dialog.run();
+  dialog.hide();
+  if (answer == START_NEW)
+    start_new_survey();
+  else if (answer == OPEN_SAVED)
+    open_survey_dialog();
+  else if (answer == QUIT_PROGRAM)
+    quit_program();
+}
