@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
 #include "core/net/data-install.h"
 
 const char *const snorkel_label = "Snorkel";
-const char *const no_longer_available_label = "No longer available";
+const char *const no_longer_available_label = N_("No longer available");
 
 namespace {
 
@@ -41,7 +42,8 @@ MyApp::MyApp(const Glib::RefPtr<Gio::Application> &app, const std::string &progr
   // A run ended during a data update may have left its half-unpacked set.
   remove_stale_staging(get_local_data_dir());
   if (load_data_files() != STATUS_OK)
-    fatal_error("Failed to read data files; you may need to reinstall the app.  Sorry!");
+    fatal_error(_("Failed to read data files; you may need to reinstall the app.  Sorry!"));
+
 }
 
 MyApp::MyApp(const Glib::RefPtr<Gio::Application> &app, const std::string &data_dir, NoDataSet)

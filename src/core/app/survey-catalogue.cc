@@ -1,4 +1,5 @@
 #include "core/app/survey-catalogue.h"
+#include "core/base/i18n.h"
 #include "core/survey/survey-file-write.h"
 
 #include <giomm/file.h>
@@ -93,12 +94,14 @@ std::string describe_header(const MyApp &app, const SurveyHeader &header, bool w
   const RegionFishInfo &fish = regions.fish_info(regions.region_code(header.subregion));
   if (!fish.lists_loaded) throw std::string("Bad subregion");
   std::string text;
-  if (with_member && !header.member_id.empty()) text = "Member " + header.member_id.raw() + " - ";
+  if (with_member && !header.member_id.empty())
+    text = format_message(_("Member %s - "), header.member_id.c_str());
   text += type_or_place(regions, header);
   if (!header.year.empty() || header.month != 0 || header.mday != 0)
     text +=
         " - " + header.year.raw() + "-" + two_digits(header.month) + "-" + two_digits(header.mday);
-  if (header.dive_start > 0) text += " at " + dive_start_label(*app.data_defs, header.dive_start);
+  if (header.dive_start > 0)
+    text += format_message(_(" at %s"), dive_start_label(*app.data_defs, header.dive_start).c_str());
   const auto zone = fish.zones.find(header.zonecode);
   if (zone != fish.zones.end()) text += " - " + zone->second.raw();
   return text;
@@ -135,7 +138,7 @@ std::vector<std::string> list_ready_to_upload(MyApp &app) {
       debug_printf(0, "child filename = %s\n", paths.back().c_str());
     }
   } catch (const Glib::Error &error) {
-    show_error("Failed to list the surveys in %s:\n%s", Glib::Markup::escape_text(folder).c_str(),
+    show_error(_("Failed to list the surveys in %s:\n%s"), Glib::Markup::escape_text(folder).c_str(),
                Glib::Markup::escape_text(error.what()).c_str());
   }
   std::sort(paths.begin(), paths.end());
@@ -148,7 +151,8 @@ std::string describe_survey_list(MyApp &app, const std::vector<std::string> &pat
   for (const std::string &path : paths) {
     const std::string description = describe_survey_file(app, path);
     text += description.empty() ? path : description;
-    if (path == current_path) text += " (current survey)";
+    if (path == current_path) text += _(" (current survey)");
+
     text += "\n";
   }
   return text;

@@ -11,13 +11,14 @@
 #include <cstring>
 #include <vector>
 
+#include "core/base/i18n.h"
 #include "core/base/status.h"
 
 namespace {
 
 Presenter *installed_presenter = nullptr;
 
-constexpr const char *DEFAULT_TITLE = "Error occurred";
+constexpr const char *DEFAULT_TITLE = N_("Error occurred");
 
 std::string vformat(const char *format, va_list args) {
   std::vector<char> buffer(1024);
@@ -44,7 +45,7 @@ int report(int kind, bool fatal, const std::string &title, const std::string &me
   Report r;
   r.kind = kind;
   r.fatal = fatal;
-  r.title = title.empty() ? DEFAULT_TITLE : title;
+  r.title = title.empty() ? _(DEFAULT_TITLE) : title;
   r.text = std::string(kind_prefix(kind)) + message;
   std::fflush(stdout);
   std::fprintf(stderr, "*** %s: %s\n", fatal ? "FATAL ERROR" : "ERROR", r.text.c_str());
@@ -83,8 +84,8 @@ int exit_status_for_kind(int kind) {
 }
 
 const char *kind_prefix(int kind) {
-  if (kind == STATUS_INTERNAL_ERROR) return "Uh oh, Internal Error: ";
-  if (kind == STATUS_ASSERTION) return "Uh oh, ";
+  if (kind == STATUS_INTERNAL_ERROR) return _("Uh oh, Internal Error: ");
+  if (kind == STATUS_ASSERTION) return _("Uh oh, ");
   return "";
 }
 
@@ -148,7 +149,8 @@ void fatal_error_kind(int kind, const char *format, ...) {
 }
 
 void assertion_failed(const char *condition, const char *source, int line) {
-  fatal_error_kind(STATUS_ASSERTION, "Assertion failed at %s line %d: %s", source, line, condition);
+  fatal_error_kind(STATUS_ASSERTION, _("Assertion failed at %s line %d: %s"), source, line,
+                   condition);
 }
 
 std::string capture_error_text(std::exception_ptr caught, const char *unknown_error,
@@ -183,7 +185,8 @@ int write_file_contents(const std::string &path, const char *data, std::size_t l
     Gio::File::create_for_path(path)->replace_contents(data, length, std::string(), new_etag);
     return STATUS_OK;
   } catch (...) {
-    std::string text = capture_error_text("Unknown error (sorry!)", "Unknown exception (sorry!)");
-    return show_error("FAILED to write to %s!\n%s", path.c_str(), text.c_str());
+    std::string text = capture_error_text(_("Unknown error (sorry!)"), _("Unknown exception (sorry!)"));
+    return show_error(_("FAILED to write to %s!\n%s"), path.c_str(), text.c_str());
+
   }
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "core/base/debug.h"
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
 
@@ -89,7 +90,8 @@ int SurveyFolders::move_survey_file(WhichDir which, std::string &path) {
   std::string destination = folder + name;
   for (long n = 1; !move_without_replacing(path, destination); ++n) {
     if (errno != EEXIST)
-      return show_error("Failed to move survey file from %s to %s\n", path.c_str(),
+      return show_error(_("Failed to move survey file from %s to %s\n"), path.c_str(),
+
                         destination.c_str());
     destination = folder + counted_name(name, n);
   }

@@ -1,4 +1,5 @@
 #include "core/data/abundance-choices.h"
+#include "core/base/i18n.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -42,14 +43,17 @@ int AbundanceChoices::handle_row(const CsvRow &row) {
   Glib::ustring label = text(row, "label");
   // The list is padded up to abun; a category beyond what the field holds is a typo.
   if (abun > INT16_MAX)
-    return show_error("Data file error: %s line %d has abun \"%s\", which is above %d",
+    return show_error(_("Data file error: %s line %d has abun \"%s\", which is above %d"),
                       file_name.c_str(), line_number, bytes(row, "abun").c_str(), INT16_MAX);
   if (subtype == PRESENCE_SUBTYPE) {
     if (abun == 9) return STATUS_OK;
-    if (abun == 1) label = "Present";
+    if (abun == 1) label = N_("Present");
   }
   AbundanceChoiceList &list = choices_by_subtype.slot(subtype);
-  if (list.empty()) list.push_back({-1, 0, "None"});
+  // The program's own labels stay English here (the export writes them) and
+  // are translated where they are shown.
+  if (list.empty()) list.push_back({-1, 0, N_("None")});
+
   if (static_cast<int>(list.size()) < abun) list.resize(abun);
   list.push_back({static_cast<int16_t>(response), static_cast<int16_t>(abun), label});
   return STATUS_OK;

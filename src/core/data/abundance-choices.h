@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/data/from-csv.h"
+#include "core/base/i18n.h"
 #include "core/data/id-table.h"
 
 struct AbundanceChoice {
@@ -33,7 +34,7 @@ class AbundanceChoices : public FromCSV {
   // by subtype id; a subtype without rows has an empty list
   IdTable<AbundanceChoiceList> choices_by_subtype{AbundanceChoiceList(oops())};
 
-  static AbundanceChoice oops() { return {-1, 0, "Oops"}; }
+  static AbundanceChoice oops() { return {-1, 0, N_("Oops")}; }
 };
 
 // Beyond this many slots a list's gaps are not shown as menu items.

@@ -1,4 +1,5 @@
 #include "core/data/data-file-info.h"
+#include "core/base/i18n.h"
 
 #include <cstdio>
 #include <fstream>
@@ -13,14 +14,14 @@ DataFileInfo::DataFileInfo(const std::string &dir) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     std::string::size_type equals = line.find('=');
-    if (equals == std::string::npos) fatal_error("Data file metadata is corrupted!");
+    if (equals == std::string::npos) fatal_error(_("Data file metadata is corrupted!"));
     std::string key = line.substr(0, equals);
     std::string value = line.substr(equals + 1);
     if (key == "version") {
       if (value != "1")
         show_error(
-            "Can't handle data file metadata version %s - please download a newer version of "
-            "this program!",
+            _("Can't handle data file metadata version %s - please download a newer version of "
+              "this program!"),
             value.c_str());
     } else if (key == "timestamp") {
       timestamp = value;

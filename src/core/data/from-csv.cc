@@ -1,4 +1,5 @@
 #include "core/data/from-csv.h"
+#include "core/base/i18n.h"
 
 #include <glib.h>
 #include <sys/stat.h>
@@ -217,7 +218,7 @@ int FromCSV::handle_headings(const CsvRow &row) {
 int FromCSV::check_column_count(int line, const CsvRow &row) {
   if (row.size() == column_of.size()) return STATUS_OK;
   if (keep_quiet()) return STATUS_ERROR;
-  return show_error_kind(STATUS_ERROR, "Data file error: %s line %d has %d columns rather than %d",
+  return show_error_kind(STATUS_ERROR, _("Data file error: %s line %d has %d columns rather than %d"),
                          file_name.c_str(), line, static_cast<int>(row.size()),
                          static_cast<int>(column_of.size()));
 }
@@ -274,7 +275,7 @@ int FromCSV::id_of(std::string_view text, const char *heading, int &id) const {
   int n = leading_int(text);
   if (n < 0 || n > MAX_TABLE_ID) {
     if (keep_quiet()) return STATUS_ERROR;
-    return show_error("Data file error: %s line %d has %s \"%s\", which is not an id from 0 to %d",
+    return show_error(_("Data file error: %s line %d has %s \"%s\", which is not an id from 0 to %d"),
                       file_name.c_str(), line_number, heading, std::string(text).c_str(),
                       MAX_TABLE_ID);
   }

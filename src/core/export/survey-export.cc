@@ -1,4 +1,5 @@
 #include "core/export/survey-export.h"
+#include "core/base/i18n.h"
 
 #include <dirent.h>
 #include <libxml++/document.h>
@@ -343,7 +344,7 @@ SurveyExport export_surveys(const DataTables &tables, const std::vector<std::str
     try {
       survey = read_exported_survey(path, contact_email);
     } catch (...) {
-      result.left_out.push_back({path, capture_error_text("Unknown error", "Unknown error")});
+      result.left_out.push_back({path, capture_error_text(_("Unknown error"), _("Unknown error"))});
       continue;
     }
     result.rows += append_rows(tables, survey, result.csv);
@@ -372,13 +373,17 @@ std::string export_file_name(int year, int month, int day) {
 }
 
 std::string export_summary(const SurveyExport &result, const std::string &path) {
-  std::string text = "Exported " + number(result.surveys) +
-                     (result.surveys == 1 ? " survey (" : " surveys (") + number(result.rows) +
-                     (result.rows == 1 ? " row) to " : " rows) to ") + path + ".";
+  std::string text =
+      Glib::ustring::compose(P_("Exported %1 survey", "Exported %1 surveys", result.surveys),
+                             number(result.surveys)) +
+      " " +
+      Glib::ustring::compose(P_("(%1 row) to %2.", "(%1 rows) to %2.", result.rows),
+                             number(result.rows), path);
   if (result.left_out.empty()) return text;
-  text += result.left_out.size() == 1
-              ? "\n\nOne file was left out:"
-              : "\n\n" + number(static_cast<int>(result.left_out.size())) + " files were left out:";
+  const int left_out = static_cast<int>(result.left_out.size());
+  text += "\n\n" + Glib::ustring::compose(P_("One file was left out:", "%1 files were left out:",
+                                              left_out),
+                                           number(left_out));
   for (const LeftOutFile &file : result.left_out) text += "\n" + file.path + ": " + file.reason;
   return text;
 }

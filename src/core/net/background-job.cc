@@ -1,10 +1,11 @@
 #include "core/net/background-job.h"
+#include "core/base/i18n.h"
 
 #include <gio/gio.h>
 
 #include <thread>
 
-const char *const CANCELLED_REASON = "cancelled";
+const char *const CANCELLED_REASON = N_("cancelled");  // translated where shown
 
 BackgroundJob::BackgroundJob(std::string what, unsigned deadline_seconds, std::string late_reason)
     : what_(std::move(what)),

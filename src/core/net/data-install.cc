@@ -1,4 +1,5 @@
 #include "core/net/data-install.h"
+#include "core/base/i18n.h"
 
 #include <ftw.h>
 #include <glib.h>
@@ -24,8 +25,8 @@
 const char *const STAGING_PREFIX = ".data-files-update-";
 const char *const DATA_ARCHIVE_NAME = "current-offline-data.tar.bz2";
 const char *const DATA_ARCHIVE_TYPE = "application/x-bzip2";
-const char *const DATA_INSTALLED_TITLE = "Data File Update Successful";
-const char *const DATA_INSTALLED_TEXT = "Data files successfully downloaded and installed.";
+const char *const DATA_INSTALLED_TITLE = N_("Data File Update Successful");
+const char *const DATA_INSTALLED_TEXT = N_("Data files successfully downloaded and installed.");
 
 namespace {
 
@@ -84,7 +85,7 @@ int report_install_failure(const std::string &support_email, const std::string &
   // The tools' output may hold any character ("<stdin>"); only the link is markup.
   std::string shown = install_failure_details(escaped(support_email), escaped(command_line),
                                               escaped(output), status);
-  return show_error("Failed to install data update! (%d)%s", status, shown.c_str());
+  return show_error(_("Failed to install data update! (%d)%s"), status, shown.c_str());
 }
 
 // Keeps the reports of a check instead of showing them, so that the first
@@ -124,7 +125,7 @@ std::string plain_text(const std::string &markup) {
 // The loader says why a table failed last, after any warnings.
 std::string last_line(const std::string &text) {
   std::string::size_type end = text.find_last_not_of('\n');
-  if (end == std::string::npos) return "(no message)";
+  if (end == std::string::npos) return _("(no message)");
   std::string::size_type start = text.rfind('\n', end);
   return text.substr(start == std::string::npos ? 0 : start + 1,
                      end - (start == std::string::npos ? 0 : start + 1) + 1);
@@ -135,19 +136,19 @@ std::string unpacked_set_problem(const std::string &staging, DataSetLoader &load
                                  JobWaiter *waiter) {
   std::string set = staging + "/data-files/";
   if (!holds_only_plain_entries(staging))
-    return "The archive holds links or special files; it was not installed.";
+    return _("The archive holds links or special files; it was not installed.");
   if (!is_directory(staging + "/data-files"))
-    return "The archive holds no data-files folder; it was not installed.";
+    return _("The archive holds no data-files folder; it was not installed.");
   if (!metadata_well_formed(set))
-    return "The new data files could not be read; they were not installed.\nThe file "
-           "data-file-info.txt has a line without \"=\".";
+    return _("The new data files could not be read; they were not installed.\nThe file "
+             "data-file-info.txt has a line without \"=\".");
   std::string reason;
   {
     FirstReport first;
     MessageLog said;
     bool loaded = false;
     // Scratch tables only, so the window may go on drawing meanwhile.
-    BackgroundJob job("Checking the new data files", 0, "");
+    BackgroundJob job(_("Checking the new data files"), 0, "");
     run_job(
         job,
         [&] {
@@ -156,15 +157,17 @@ std::string unpacked_set_problem(const std::string &staging, DataSetLoader &load
         },
         waiter);
     said.print();
-    if (job.cancelled()) return job.cancel_reason();
+    if (job.cancelled()) return _(job.cancel_reason().c_str());
     if (!loaded) reason = first.text.empty() ? last_line(said.text()) : plain_text(first.text);
   }
   if (!reason.empty())
-    return "The new data files could not be read; they were not installed.\n" + reason;
+    return _("The new data files could not be read; they were not installed.\n") + reason;
   std::string theirs = DataFileInfo(set).timestamp, ours = loader.in_use_timestamp();
   if (!(ours < theirs))
-    return "The new data files (" + theirs + ") are not newer than the ones in use (" + ours +
-           "); they were not installed.";
+    return format_message(
+        _("The new data files (%s) are not newer than the ones in use (%s); they were not "
+          "installed."),
+        theirs.c_str(), ours.c_str());
   return "";
 }
 
@@ -188,8 +191,9 @@ void take_back(const std::string &staging, const std::string &local_data_dir) {
 }
 
 std::string no_space_text(const std::string &dir, std::uint64_t reserve) {
-  return "Not enough free disk space for the new data files in " + dir + " (" +
-         byte_count_text(reserve) + " must stay free); they were not installed.";
+  return format_message(_("Not enough free disk space for the new data files in %s (%s must stay "
+                          "free); they were not installed."),
+                        dir.c_str(), byte_count_text(reserve).c_str());
 }
 
 // Streams the archive to its file; never held in memory.
@@ -204,11 +208,11 @@ int download_archive(HttpClient &client, const std::string &archive_url, const s
     return wanted;
   };
   HttpResponse response = client.download(archive_url, archive, limits.max_archive_bytes, judge,
-                                          "Fetching the new data files");
+                                          _("Fetching the new data files"));
   if (!response.failure.empty())
-    return show_error("Failed to download data update! (%d)\n%s", response.status,
-                      escaped(response.failure).c_str());
-  if (!wanted) return show_error("Failed to download data update! (%d)", response.status);
+    return show_error(_("Failed to download data update! (%d)\n%s"), response.status,
+                      escaped(response.failure_shown).c_str());
+  if (!wanted) return show_error(_("Failed to download data update! (%d)"), response.status);
   struct stat st;
   long long size = stat(archive.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
   debug_printf(0, "received body of %lld bytes in %s\n", size, archive.c_str());
@@ -231,9 +235,11 @@ std::string make_staging(const std::string &dir) {
 std::string install_failure_details(const std::string &support_email,
                                     const std::string &command_line, const std::string &output,
                                     int status) {
-  return "\n\nPlease include the following in an email to <a href=\"mailto:" + support_email +
-         "\">" + support_email + "</a>:\n\nCommand: " + command_line + "\n\n" + output +
-         "\nCommand returned " + std::to_string(status);
+  const std::string link =
+      "<a href=\"mailto:" + support_email + "\">" + support_email + "</a>";
+  return format_message(_("\n\nPlease include the following in an email to %s:\n\nCommand: %s\n\n"
+                          "%s\nCommand returned %d"),
+                        link.c_str(), command_line.c_str(), output.c_str(), status);
 }
 
 void remove_stale_staging(const std::string &local_data_dir) {
@@ -279,7 +285,7 @@ int download_and_install(HttpClient &client, const std::string &archive_url,
   UnpackResult unpacked;
   {
     BusyScope busy(client);
-    BackgroundJob job("Unpacking the new data files", 0, "");
+    BackgroundJob job(_("Unpacking the new data files"), 0, "");
     job.counts_bytes = true;
     run_job(
         job, [&] { unpacked = unpack_archive(archive, staging.dir, limits.unpack, &job); },
@@ -293,7 +299,7 @@ int download_and_install(HttpClient &client, const std::string &archive_url,
 
   std::string problem = unpacked_set_problem(staging.dir, loader, client.waiter());
   if (problem.empty() && !put_in_place(staging.dir, dir))
-    problem = "The new data files could not be moved into place; they were not installed.";
+    problem = _("The new data files could not be moved into place; they were not installed.");
   if (!problem.empty())
     return report_install_failure(support_email, command, unpacked.output + "\n" + problem, 0);
 
@@ -301,16 +307,19 @@ int download_and_install(HttpClient &client, const std::string &archive_url,
     take_back(staging.dir, dir);
     return report_install_failure(
         support_email, command,
-        unpacked.output + "\nThe new data files did not load; the previous ones are kept.", 0);
+        unpacked.output + "\n" + _("The new data files did not load; the previous ones are kept."),
+        0);
   }
   std::string installed = DataFileInfo(dir + "/data-files/").timestamp;
   std::string in_use = loader.in_use_timestamp();
   if (in_use != installed)
     return report_install_failure(support_email, command,
-                                  unpacked.output + "\nThe new data files (" + installed +
-                                      ") were installed in " + dir +
-                                      "/data-files, but the program still uses data files of " +
-                                      in_use + ", which it finds newer.",
+                                  unpacked.output + "\n" +
+                                      format_message(_("The new data files (%s) were installed in "
+                                                       "%s/data-files, but the program still uses "
+                                                       "data files of %s, which it finds newer."),
+                                                     installed.c_str(), dir.c_str(),
+                                                     in_use.c_str()),
                                   0);
   return STATUS_DATA_RELOADED;
 }

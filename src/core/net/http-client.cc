@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/base/i18n.h"
+#include "core/base/words.h"
 #include "core/base/report.h"
 #include "core/base/version.h"
 
@@ -57,8 +59,18 @@ struct HttpClient::Request {
 
 namespace {
 
-constexpr const char *CANT_CONNECT = "cannot connect to the server";
-constexpr const char *BROKE_OFF = "the connection to the server broke off";
+constexpr const char *CANT_CONNECT = N_("cannot connect to the server");
+constexpr const char *BROKE_OFF = N_("the connection to the server broke off");
+
+void set_failure(HttpResponse &response, const Words &reason) {
+  response.failure = reason.english;
+  response.failure_shown = reason.shown;
+}
+
+Words cannot_write(const std::string &path) {
+  const int error_number = errno;
+  return words(N_("cannot write ")) + (path + ": " + std::strerror(error_number));
+}
 
 void print_exchange_line(SoupLogger *, SoupLoggerLogLevel, char direction, const char *data,
                          gpointer) {
@@ -106,31 +118,31 @@ int transport_status(SoupMessage *message, const GError *error) {
 }
 
 // The reason of a transport failure in the user's words.
-std::string transport_reason(int status, const GError *error, unsigned timeout) {
+Words transport_reason(int status, const GError *error, unsigned timeout) {
   if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_TIMED_OUT)
-    return format_message("the server did not answer within %u s", timeout);
+    return words_format("the server did not answer within %u s", timeout);
   if (error && error->domain == G_IO_ERROR &&
       (error->code == G_IO_ERROR_CONNECTION_CLOSED || error->code == G_IO_ERROR_BROKEN_PIPE ||
        error->code == G_IO_ERROR_PARTIAL_INPUT))
-    return BROKE_OFF;
+    return words(BROKE_OFF);
   if (error && error->domain == G_TLS_ERROR && error->code == G_TLS_ERROR_UNAVAILABLE)
-    return "secure connections are not available on this computer";
+    return words("secure connections are not available on this computer");
   switch (status) {
     case SOUP_STATUS_CANT_RESOLVE:
     case SOUP_STATUS_CANT_RESOLVE_PROXY:
-      return "cannot find the server";
+      return words("cannot find the server");
     case SOUP_STATUS_CANT_CONNECT:
     case SOUP_STATUS_CANT_CONNECT_PROXY:
-      return CANT_CONNECT;
+      return words(CANT_CONNECT);
     case SOUP_STATUS_SSL_FAILED:
-      return "the server's certificate is not trusted";
+      return words("the server's certificate is not trusted");
     case SOUP_STATUS_MALFORMED:
-      return "the server's answer could not be understood";
+      return words("the server's answer could not be understood");
     default:
       break;
   }
-  if (error) return std::string("the exchange with the server failed (") + error->message + ")";
-  return BROKE_OFF;
+  if (error) return words_format("the exchange with the server failed (%s)", error->message);
+  return words(BROKE_OFF);
 }
 
 void copy_headers(SoupMessage *message, HttpResponse &response) {
@@ -143,20 +155,21 @@ void copy_headers(SoupMessage *message, HttpResponse &response) {
 
 // Streams the body to a temporary file beside `path`, renamed over it once
 // complete; returns the failure reason or "".
-std::string save_body(GInputStream *in, const HttpClient::Request &request, SoupMessage *message,
+Words save_body(GInputStream *in, const HttpClient::Request &request, SoupMessage *message,
                       BackgroundJob &job, unsigned timeout) {
   goffset length = soup_message_headers_get_content_length(message->response_headers);
   std::int64_t total =
       soup_message_headers_get_encoding(message->response_headers) == SOUP_ENCODING_CONTENT_LENGTH
           ? static_cast<std::int64_t>(length)
           : -1;
-  std::string too_large = "the server sent more than " + byte_count_text(request.max_bytes);
+  const Words too_large = words_format("the server sent more than %s",
+                                       byte_count_text(request.max_bytes).c_str());
   if (total > static_cast<std::int64_t>(request.max_bytes)) return too_large;
   job.set_progress(0, total);
   std::string part = request.path + ".part";
   int fd = g_open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return "cannot write " + part + ": " + std::strerror(errno);
-  std::string failure;
+  if (fd < 0) return cannot_write(part);
+  Words failure;
   std::uint64_t received = 0;
   std::vector<char> block(64 * 1024);
   for (;;) {
@@ -165,7 +178,7 @@ std::string save_body(GInputStream *in, const HttpClient::Request &request, Soup
     if (got < 0) {
       failure = transport_reason(SOUP_STATUS_IO_ERROR, error, timeout);
       if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_TIMED_OUT)
-        failure = format_message("the server sent nothing more for %u s", timeout);
+        failure = words_format("the server sent nothing more for %u s", timeout);
       g_error_free(error);
       break;
     }
@@ -175,19 +188,18 @@ std::string save_body(GInputStream *in, const HttpClient::Request &request, Soup
       failure = too_large;
       break;
     }
-    for (gssize written = 0; written < got && failure.empty();) {
+    for (gssize written = 0; written < got && failure.english.empty();) {
       ssize_t n = write(fd, block.data() + written, static_cast<size_t>(got - written));
-      if (n < 0 && errno != EINTR) failure = "cannot write " + part + ": " + std::strerror(errno);
+      if (n < 0 && errno != EINTR) failure = cannot_write(part);
       if (n > 0) written += n;
     }
-    if (!failure.empty()) break;
+    if (!failure.english.empty()) break;
     job.set_progress(received, total);
   }
-  if (close(fd) != 0 && failure.empty())
-    failure = "cannot write " + part + ": " + std::strerror(errno);
-  if (failure.empty() && g_rename(part.c_str(), request.path.c_str()) != 0)
-    failure = "cannot write " + request.path + ": " + std::strerror(errno);
-  if (!failure.empty()) g_unlink(part.c_str());
+  if (close(fd) != 0 && failure.english.empty()) failure = cannot_write(part);
+  if (failure.english.empty() && g_rename(part.c_str(), request.path.c_str()) != 0)
+    failure = cannot_write(request.path);
+  if (!failure.english.empty()) g_unlink(part.c_str());
   return failure;
 }
 
@@ -201,18 +213,20 @@ void perform(const HttpClient::Request &request, unsigned timeout, bool log_exch
     response.status = static_cast<int>(message->status_code);
     copy_headers(message, response);
     if (request.accept && (*request.accept)(response))
-      response.failure = save_body(in, request, message, job, timeout);
+      set_failure(response, save_body(in, request, message, job, timeout));
     // What is left of the answer is not wanted: drop it unread rather than
     // wait for it on closing.
     soup_session_abort(session);
     g_object_unref(in);
   } else {
     response.status = transport_status(message, error);
-    response.failure = transport_reason(response.status, error, timeout);
+    set_failure(response, transport_reason(response.status, error, timeout));
   }
   if (error) g_error_free(error);
   if (job.cancelled()) {
+    // The reason is the English one; run() gives its shown form.
     response.failure = job.cancel_reason();
+    response.failure_shown = response.failure;
     response.status =
         response.failure == CANCELLED_REASON ? SOUP_STATUS_CANCELLED : SOUP_STATUS_IO_ERROR;
   }
@@ -284,15 +298,18 @@ HttpResponse HttpClient::run(Request &request) {
   HttpResponse response;
   if (!valid_http_address(request.url)) {
     response.status = SOUP_STATUS_MALFORMED;
-    response.failure = "the server address is not a web address";
+    set_failure(response, words("the server address is not a web address"));
     return response;
   }
   BusyScope busy(*this);
-  BackgroundJob job(
-      request.what.empty() ? "Contacting the MAROLA server" : request.what, request.deadline,
-      format_message("the server did not finish its answer within %u s", request.deadline));
+  const Words too_slow =
+      words_format("the server did not finish its answer within %u s", request.deadline);
+  BackgroundJob job(request.what.empty() ? _("Contacting the MAROLA server") : request.what,
+                    request.deadline, too_slow.english);
   job.counts_bytes = request.accept != nullptr;
   run_job(
       job, [&] { perform(request, timeout_, log_exchange_, job, response); }, waiter_);
+  if (response.failure == too_slow.english) response.failure_shown = too_slow.shown;
+  if (response.failure == CANCELLED_REASON) response.failure_shown = _(CANCELLED_REASON);
   return response;
 }

@@ -19,6 +19,8 @@ struct HttpResponse {
   // Why the request failed, in words ("cannot connect to the server"); empty
   // when the server answered in full.
   std::string failure;
+  // The same as the user reads it, in the language of the interface.
+  std::string failure_shown;
 
   // The header's value as sent (names compare without case); none when absent.
   std::optional<std::string> header(const std::string &name) const;

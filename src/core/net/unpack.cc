@@ -14,11 +14,18 @@
 #include <cerrno>
 #include <limits>
 
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/net/background-job.h"
 #include "core/net/http-client.h"
 
 namespace {
+
+std::string no_space_problem(const std::string &target, std::uint64_t reserve) {
+  return format_message(_("Not enough free disk space for the new data files in %s (%s must stay "
+                          "free); they were not installed."),
+                        target.c_str(), byte_count_text(reserve).c_str());
+}
 
 // Output kept for the failure details; a hostile archive may list millions of names.
 constexpr size_t MAX_OUTPUT_KEPT = 64 * 1024;
@@ -128,7 +135,7 @@ class Pump {
       if (output_ >= 0) fds.push_back({output_, POLLIN, 0});
       if (job_) fds.push_back({job_->cancel_fd(), POLLIN, 0});
       if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
-      if (job_ && job_->cancelled()) return job_->cancel_reason();
+      if (job_ && job_->cancelled()) return _(job_->cancel_reason().c_str());
       problem = read_output(result.output);
       if (problem.empty()) problem = move_stream();
     }
@@ -144,8 +151,8 @@ class Pump {
         buffer_.assign(block, static_cast<size_t>(got));
         passed_ += static_cast<std::uint64_t>(got);
         if (passed_ > limits_.max_bytes)
-          return "The archive unpacks to more than " + byte_count_text(limits_.max_bytes) +
-                 "; it was not installed.";
+          return format_message(_("The archive unpacks to more than %s; it was not installed."),
+                                byte_count_text(limits_.max_bytes).c_str());
         if (passed_ - checked_at_ >= (1u << 20)) {
           checked_at_ = passed_;
           if (free_disk_bytes(target_) < limits_.free_space_reserve) return no_space();
@@ -183,18 +190,15 @@ class Pump {
     if (output.size() < MAX_OUTPUT_KEPT)
       output.append(block, static_cast<size_t>(got));
     else if (!cut_)
-      output += "\n[more output left out]\n", cut_ = true;
+      output += _("\n[more output left out]\n"), cut_ = true;
     if (lines_ > limits_.max_files)
-      return "The archive holds more than " + std::to_string(limits_.max_files) +
-             " files; it was not installed.";
+      return format_message(_("The archive holds more than %u files; it was not installed."),
+                            limits_.max_files);
     return "";
   }
 
   std::string no_space() const {
-    return "Not enough free disk space for the new data files in " + target_ + " (" +
-           byte_count_text(limits_.free_space_reserve) +
-           " must stay free); they were not "
-           "installed.";
+    return no_space_problem(target_, limits_.free_space_reserve);
   }
 
   int from_, to_, output_;
@@ -266,9 +270,7 @@ UnpackResult unpack_archive(const std::string &archive, const std::string &targe
   UnpackResult result;
   if (free_disk_bytes(target) < limits.free_space_reserve) {
     result.status = 0;
-    result.problem = "Not enough free disk space for the new data files in " + target + " (" +
-                     byte_count_text(limits.free_space_reserve) +
-                     " must stay free); they were not installed.";
+    result.problem = no_space_problem(target, limits.free_space_reserve);
     return result;
   }
   PipeSignalBlock no_pipe_signal;

@@ -3,18 +3,19 @@
 #include <glibmm/markup.h>
 
 #include "core/base/debug.h"
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
 
-const char *const CANT_REACH_TITLE = "Can't reach MAROLA server";
-const char *const CANT_CONTACT_TEXT = "Failed to contact MAROLA server";
-const char *const CANT_CONTACT_AGAIN_TEXT = "Failed to consistently contact MAROLA server";
-const char *const NEW_PROGRAM_TITLE = "New program version is available";
-const char *const NEW_DATA_TITLE = "New data files are available";
-const char *const UP_TO_DATE_TITLE = "Program and Data are Up To Date";
+const char *const CANT_REACH_TITLE = N_("Can't reach MAROLA server");
+const char *const CANT_CONTACT_TEXT = N_("Failed to contact MAROLA server");
+const char *const CANT_CONTACT_AGAIN_TEXT = N_("Failed to consistently contact MAROLA server");
+const char *const NEW_PROGRAM_TITLE = N_("New program version is available");
+const char *const NEW_DATA_TITLE = N_("New data files are available");
+const char *const UP_TO_DATE_TITLE = N_("Program and Data are Up To Date");
 const char *const UP_TO_DATE_TEXT =
-    "You are running the best available version of the program,\nand your data files are up to "
-    "date.\nThanks for checking!";
+    N_("You are running the best available version of the program,\nand your data files are up to "
+       "date.\nThanks for checking!");
 
 namespace {
 
@@ -70,7 +71,7 @@ DataVersionAnswer judge_data_answer(const HttpResponse &response) {
 ProgramVersionAnswer query_program_version(HttpClient &client, const std::string &version_url) {
   std::string url = program_query_url(version_url);
   HttpResponse response =
-      client.get(url, "Asking the MAROLA server for the newest program version");
+      client.get(url, _("Asking the MAROLA server for the newest program version"));
   debug_printf(0, "version query response code is %d\n", response.status);
   debug_printf(0, "GET %s returned %d, version %s, url %s\n", url.c_str(), response.status,
                shown(response.header("X-Current-App-Version-Is"), "(none)"),
@@ -80,7 +81,7 @@ ProgramVersionAnswer query_program_version(HttpClient &client, const std::string
 
 DataVersionAnswer query_data_version(HttpClient &client, const std::string &version_url) {
   std::string url = data_query_url(version_url);
-  HttpResponse response = client.get(url, "Asking the MAROLA server for the newest data files");
+  HttpResponse response = client.get(url, _("Asking the MAROLA server for the newest data files"));
   debug_printf(0, "data version query response code is %d\n", response.status);
   debug_printf(0, "GET %s returned %d, version %s, last updated %s, url %s\n", url.c_str(),
                response.status, shown(response.header("X-Current-Data-Version-Is"), "(none)"),
@@ -92,23 +93,24 @@ DataVersionAnswer query_data_version(HttpClient &client, const std::string &vers
 std::string new_program_text(const std::string &our_version, const std::string &server_version,
                              const std::string &download_url) {
   std::string link = escaped(download_url);
-  return "You are running version " + our_version + " of this program, but version " +
-         escaped(server_version) + "\nis now available at <a href=\"" + link + "\">" + link +
-         "</a>";
+  const std::string anchor = "<a href=\"" + link + "\">" + link + "</a>";
+  return format_message(
+      _("You are running version %s of this program, but version %s\nis now available at %s"),
+      our_version.c_str(), escaped(server_version).c_str(), anchor.c_str());
 }
 
 std::string new_data_text(const std::string &our_updated, const std::string &server_updated) {
-  return "You are using data files from " + escaped(our_updated) + ", but data files updated " +
-         escaped(server_updated) +
-         " are now available for download.\nDownload them now and restart the program?\nClick "
-         "Yes to download the new data files" +
-         ",\nor click Cancel to do nothing at this time.";
+  return format_message(
+      _("You are using data files from %s, but data files updated %s are now available for "
+        "download.\nDownload them now and restart the program?\nClick Yes to download the new "
+        "data files,\nor click Cancel to do nothing at this time."),
+      escaped(our_updated).c_str(), escaped(server_updated).c_str());
 }
 
 int run_update_check(HttpClient &client, const std::string &version_url, const LocalVersions &ours,
                      UpdateHost &host) {
   ProgramVersionAnswer program = query_program_version(client, version_url);
-  if (!program.usable) return show_error_titled(CANT_REACH_TITLE, "%s", CANT_CONTACT_TEXT);
+  if (!program.usable) return show_error_titled(_(CANT_REACH_TITLE), "%s", _(CANT_CONTACT_TEXT));
   int result = STATUS_OK;
   bool offered = false;
   if (program.version != ours.program) {
@@ -120,7 +122,7 @@ int run_update_check(HttpClient &client, const std::string &version_url, const L
   }
   DataVersionAnswer data = query_data_version(client, version_url);
   if (!data.usable) {
-    result = show_error_titled(CANT_REACH_TITLE, "%s", CANT_CONTACT_AGAIN_TEXT);
+    result = show_error_titled(_(CANT_REACH_TITLE), "%s", _(CANT_CONTACT_AGAIN_TEXT));
   } else if (offers_newer_data(data.version, ours.data_timestamp)) {
     offered = true;
     result = host.offer_data(new_data_text(ours.data_updated, data.last_updated))

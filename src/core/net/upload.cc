@@ -4,46 +4,59 @@
 #include <glibmm/markup.h>
 
 #include "core/base/debug.h"
+#include "core/base/i18n.h"
+#include "core/base/words.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
 
 const FollowUpButton FOLLOW_UP_BUTTONS[3] = {
-    {"Open Saved Survey", CHOICE_OPEN_SAVED},
-    {"Start New Survey", CHOICE_START_NEW},
-    {"Quit Program", CHOICE_QUIT},
+    {N_("Open Saved Survey"), CHOICE_OPEN_SAVED},
+    {N_("Start New Survey"), CHOICE_START_NEW},
+    {N_("Quit Program"), CHOICE_QUIT},
 };
 
 const char *const UPLOAD_FIELD_NAME = "survey-file";
 const char *const UPLOAD_CONTENT_TYPE = "application/xml";
-const char *const UPLOAD_FAILED_TITLE = "Upload Failed!";
-const char *const UPLOAD_ALL_QUESTION_TITLE = "Upload all surveys that are ready?";
-const char *const CONTINUE_UPLOAD_QUESTION_TITLE = "Continue uploading surveys?";
-const char *const NO_SURVEYS_READY_TITLE = "No Surveys Ready!";
+const char *const UPLOAD_FAILED_TITLE = N_("Upload Failed!");
+const char *const UPLOAD_ALL_QUESTION_TITLE = N_("Upload all surveys that are ready?");
+const char *const CONTINUE_UPLOAD_QUESTION_TITLE = N_("Continue uploading surveys?");
+const char *const NO_SURVEYS_READY_TITLE = N_("No Surveys Ready!");
 const char *const NO_SURVEYS_READY_TEXT =
-    "No surveys are marked as ready to upload.\nFor each survey that you wish to upload, please "
-    "open it and then click the \"Mark For Upload\" button.";
-const char *const CANT_UPLOAD_TITLE = "Can't upload yet";
-const char *const CANT_UPLOAD_TEXT = "Survey data is missing or invalid.";
-const char *const UPLOAD_SUCCESS_TITLE = "Upload Successful";
+    N_("No surveys are marked as ready to upload.\nFor each survey that you wish to upload, please "
+       "open it and then click the \"Mark For Upload\" button.");
+const char *const CANT_UPLOAD_TITLE = N_("Can't upload yet");
+const char *const CANT_UPLOAD_TEXT = N_("Survey data is missing or invalid.");
+const char *const UPLOAD_SUCCESS_TITLE = N_("Upload Successful");
 
 namespace {
 
+// %s is the link to the online data-entry page.
 const char *const STEP_ONE_TEXT =
-    "Step 1 of 2 completed. <b>You are not done yet!</b> To transmit your surveys to MAROLA, "
-    "logon to the MAROLA Online Data Entry page (";
-const char *const STEP_ONE_END = ") to error check and submit your survey(s).";
+    N_("Step 1 of 2 completed. <b>You are not done yet!</b> To transmit your surveys to MAROLA, "
+       "logon to the MAROLA Online Data Entry page (%s) to error check and submit your "
+       "survey(s).");
+
+std::string step_one_text(const std::string &data_entry_page_url) {
+  return format_message(_(STEP_ONE_TEXT), data_entry_link(data_entry_page_url).c_str());
+}
 
 std::string base_name(const std::string &path) {
   auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-UploadResult failure(const std::string &title, const std::string &text, int status = 0) {
+UploadResult failure(const std::string &title, const Words &text, int status = 0) {
   UploadResult result;
   result.http_status = status;
   result.failure_title = title;
-  result.failure_text = text;
+  result.failure_text = text.english;
+  result.failure_shown = text.shown;
   return result;
+}
+
+Words transport_failure(const HttpResponse &response) {
+  return {response.failure, response.failure_shown.empty() ? response.failure
+                                                           : response.failure_shown};
 }
 
 UploadResult judged(const HttpResponse &response);
@@ -61,15 +74,15 @@ namespace {
 
 UploadResult judged(const HttpResponse &response) {
   if (!response.failure.empty())
-    return failure(UPLOAD_FAILED_TITLE, "Failed to upload file: " + response.failure,
-                   response.status);
+    return failure(UPLOAD_FAILED_TITLE,
+                   words("Failed to upload file: ") + transport_failure(response), response.status);
   if (response.is_redirect()) {
     // Following it would send the request again without the survey.
     auto address = response.header("Location");
     return failure(UPLOAD_FAILED_TITLE,
-                   format_message("Failed to upload file: the server sent the upload elsewhere "
-                                  "(%d to %s)",
-                                  response.status, address ? address->c_str() : "no address"),
+                   words_format("Failed to upload file: the server sent the upload elsewhere "
+                                "(%d to %s)",
+                                response.status, address ? address->c_str() : "no address"),
                    response.status);
   }
   if (response.status == 201) {
@@ -80,13 +93,14 @@ UploadResult judged(const HttpResponse &response) {
       return accepted;
     }
     return failure(UPLOAD_FAILED_TITLE,
-                   format_message("Confusion: response is %d but success header is missing!?",
-                                  response.status),
+                   words_format("Confusion: response is %d but success header is missing!?",
+                                response.status),
                    response.status);
   }
   auto reason = response.header("X-Survey-Upload-Error");
   return failure(UPLOAD_FAILED_TITLE,
-                 "Failed to upload file: " + reason.value_or("Unknown (error header missing)"),
+                 words("Failed to upload file: ") +
+                     (reason ? Words{*reason, *reason} : words("Unknown (error header missing)")),
                  response.status);
 }
 
@@ -98,20 +112,21 @@ UploadResult send_survey_file(HttpClient &client, const std::string &upload_url,
   try {
     contents = Glib::file_get_contents(path);
   } catch (const Glib::Error &) {
-    return failure("", "Failed to read survey file " + path);
+    return failure("", words("Failed to read survey file ") + path);
   }
   HttpResponse response =
       client.post_file(upload_url, UPLOAD_FIELD_NAME, base_name(path), UPLOAD_CONTENT_TYPE,
-                       contents, "Sending the survey " + base_name(path));
+                       contents, format_message(_("Sending the survey %s"), base_name(path).c_str()));
   debug_printf(0, "upload response code is %d\n", response.status);
   return judge_upload_response(response);
 }
 
 int report_upload_failure(const UploadResult &result) {
   // A path or the server's reason is shown as written, not read as markup.
-  std::string text = Glib::Markup::escape_text(result.failure_text);
+  std::string text = Glib::Markup::escape_text(
+      result.failure_shown.empty() ? result.failure_text : result.failure_shown);
   if (result.failure_title.empty()) return show_error("%s", text.c_str());
-  return show_error_titled(result.failure_title, "%s", text.c_str());
+  return show_error_titled(_(result.failure_title.c_str()), "%s", text.c_str());
 }
 
 int post_survey_file(const std::string &upload_url, const std::string &path) {
@@ -129,45 +144,44 @@ std::string data_entry_link(const std::string &data_entry_page_url) {
 }
 
 std::string upload_success_text(const std::string &data_entry_page_url) {
-  return std::string("Survey uploaded successfully.\n") + STEP_ONE_TEXT +
-         data_entry_link(data_entry_page_url) + STEP_ONE_END;
+  return std::string(_("Survey uploaded successfully.\n")) + step_one_text(data_entry_page_url);
 }
 
 std::string upload_tally_text(const UploadTally &tally, const std::string &data_entry_page_url) {
   std::string text;
-  if (tally.failed == 1)
-    text += "Failed to upload one survey.\n";
-  else if (tally.failed > 1)
-    text += "Failed to upload " + std::to_string(tally.failed) + " surveys.\n";
-  if (tally.uploaded == 1)
-    text += "Successfully uploaded one survey.\n";
-  else if (tally.uploaded > 1)
-    text += "Successfully uploaded " + std::to_string(tally.uploaded) + " surveys.\n";
+  if (tally.failed >= 1)
+    text += format_message(P_("Failed to upload one survey.\n", "Failed to upload %d surveys.\n",
+                              tally.failed),
+                           tally.failed);
   if (tally.uploaded >= 1)
-    text += STEP_ONE_TEXT + data_entry_link(data_entry_page_url) + STEP_ONE_END;
+    text += format_message(P_("Successfully uploaded one survey.\n",
+                              "Successfully uploaded %d surveys.\n", tally.uploaded),
+                           tally.uploaded);
+  if (tally.uploaded >= 1) text += step_one_text(data_entry_page_url);
   return text;
 }
 
 std::string upload_tally_title(const UploadTally &tally) {
-  if (tally.uploaded == 0) return "Upload Failed";
-  return tally.failed > 0 ? "Upload Partially Successful" : "Upload Successful";
+  if (tally.uploaded == 0) return _("Upload Failed");
+  return tally.failed > 0 ? _("Upload Partially Successful") : _("Upload Successful");
 }
 
 std::string upload_all_question_text(const std::string &survey_list_text, bool offer_current_only) {
-  std::string text = "The following surveys are ready to be uploaded:\n\n" +
+  std::string text = _("The following surveys are ready to be uploaded:\n\n") +
                      Glib::Markup::escape_text(survey_list_text).raw() +
-                     "\nUpload all of these now?\n";
+                     _("\nUpload all of these now?\n");
   if (offer_current_only)
     return text +
-           "Click Yes to upload all of them now,\nClick No to upload only the currently open "
-           "survey, or\nClick Cancel to not upload anything yet.";
-  return text + "Click Yes to upload all of them now, or\nClick Cancel to not upload anything yet.";
+           _("Click Yes to upload all of them now,\nClick No to upload only the currently open "
+             "survey, or\nClick Cancel to not upload anything yet.");
+  return text +
+         _("Click Yes to upload all of them now, or\nClick Cancel to not upload anything yet.");
 }
 
 std::string continue_upload_question_text(const std::string &survey_list_text) {
-  return "Continue uploading remaining surveys?\n\n" +
+  return _("Continue uploading remaining surveys?\n\n") +
          Glib::Markup::escape_text(survey_list_text).raw() + "\n" +
-         "Click Yes to contine uploading, or\nClick No to stop uploading.";
+         _("Click Yes to contine uploading, or\nClick No to stop uploading.");
 }
 
 UploadTally upload_each(const std::vector<std::string> &paths, UploadHost &host) {

@@ -27,8 +27,9 @@ extern const char *const UPLOAD_FAILED_TITLE;  // "Upload Failed!"
 // How one upload went. `http_status` and `headers` are the server's answer
 // (status below 100 and no headers when none came); `transport_reason` says
 // in words why no answer came (empty when one did). When not accepted,
-// `failure_text` is the finished message as plain text and `failure_title`
-// its title (empty: the default one).
+// `failure_text` is the finished message as plain text in English (as the
+// receipt log keeps it), `failure_shown` the same in the language of the
+// interface, and `failure_title` its English title (empty: the default one).
 struct UploadResult {
   bool accepted = false;
   int http_status = 0;
@@ -36,6 +37,7 @@ struct UploadResult {
   std::string transport_reason;
   std::string failure_title;
   std::string failure_text;
+  std::string failure_shown;
 };
 
 // Judges the server's answer: only 201 with the success header is accepted;

@@ -1,8 +1,10 @@
 #include "core/species/quick-entry.h"
+#include "core/base/i18n.h"
 
 #include <algorithm>
 #include <cstdio>
 
+#include "core/base/language.h"
 #include "core/data/abundance-choices.h"
 #include "core/data/region-fish-info.h"
 #include "core/species/species-lists.h"
@@ -264,7 +266,7 @@ AbundanceKeys::AbundanceKeys(const std::vector<AbundanceChoice> *choices, bool h
   if (!choices) return;
   // The "None" entry and the fillers of gaps carry no response id.
   for (const AbundanceChoice &c : *choices) {
-    if (c.response_id != -1) choices_.push_back({c.abun, c.label, first_letter(c.label)});
+    if (c.response_id != -1) add_choice(c);
   }
 }
 
@@ -273,8 +275,15 @@ AbundanceKeys::AbundanceKeys(const AbundanceChoiceList *choices, bool has_abunda
   if (!choices) return;
   // The fillers of gaps are not stored; "None" carries no response id.
   for (const auto &[code, c] : choices->entries()) {
-    if (c.response_id != -1) choices_.push_back({c.abun, c.label, first_letter(c.label)});
+    if (c.response_id != -1) add_choice(c);
   }
+}
+
+// As the menus show it: the program's own labels in the language of the
+// interface, and their first letter as the key.
+void AbundanceKeys::add_choice(const AbundanceChoice &c) {
+  const Glib::ustring label = _(c.label.c_str());
+  choices_.push_back({c.abun, label, first_letter(label)});
 }
 
 bool AbundanceKeys::is_letter(gunichar letter) const {
@@ -294,7 +303,8 @@ AbundanceKeys::Result AbundanceKeys::resolve(gunichar key) const {
   }
   if (key >= '0' && key <= '9') {
     const size_t digit = key - '0';
-    if (digit == 0) return {Outcome::CODE, 0, "None (clears the mark)"};
+    if (digit == 0) return {Outcome::CODE, 0, _("None (clears the mark)")};
+
     if (digit > choices_.size()) {
       r.outcome = Outcome::NO_SUCH_DIGIT;
       return r;
@@ -312,7 +322,7 @@ AbundanceKeys::Result AbundanceKeys::resolve(gunichar key) const {
   }
   r.outcome = Outcome::SHARED_LETTER;
   for (size_t i = 0; i < found.size(); ++i) {
-    if (i > 0) r.label += i + 1 == found.size() ? " and " : ", ";
+    if (i > 0) r.label += i + 1 == found.size() ? _(" and ") : ", ";
     r.label += found[i]->label;
   }
   return r;
@@ -330,7 +340,7 @@ Glib::ustring AbundanceKeys::hint() const {
     if (!letters.empty()) letters += ", ";
     letters += k.letter;
   }
-  return letters.empty() ? text : text + " or " + letters;
+  return letters.empty() ? text : Glib::ustring::compose(_("%1 or %2"), text, letters);
 }
 
 QuickEntryText split_quick_entry(const Glib::ustring &text,
@@ -361,6 +371,12 @@ Glib::ustring quick_species_title(const QuickSpecies &s) {
   return s.common_name + " (" + s.scientific_name + ")";
 }
 
+Glib::ustring quick_species_title(const QuickSpecies &s, int matched_name) {
+  if (matched_name != 2 || s.spanish_name.empty()) return quick_species_title(s);
+  if (s.scientific_name.empty()) return s.spanish_name;
+  return s.spanish_name + " (" + s.scientific_name + ")";
+}
+
 Glib::ustring quick_list_line(const QuickSpecies &s, int matched_name) {
   Glib::ustring line = id_text(s.id) + ": " + quick_species_title(s);
   if (matched_name == 2 && !s.spanish_name.empty()) line += " \u2013 " + s.spanish_name;
@@ -369,9 +385,17 @@ Glib::ustring quick_list_line(const QuickSpecies &s, int matched_name) {
 
 namespace {
 
-const char *const HINT = "Type a species ID or a few letters of its name, an abundance key, Enter";
+const char *const HINT = N_("Type a species ID or a few letters of its name, an abundance key, Enter");
 
 Glib::ustring key_text(gunichar key) { return Glib::ustring(1, key); }
+
+// The name by which the query found the species: the Spanish one names it
+// in the status too; an ID names it in the Spanish interface where it can.
+int matched_name_of(const std::vector<QuickMatch> &list, long chosen) {
+  for (const QuickMatch &m : list)
+    if (static_cast<long>(m.index) == chosen && m.rank != MatchRank::ID) return m.name;
+  return interface_language() == "es" ? 2 : 0;
+}
 
 }  // namespace
 
@@ -380,7 +404,7 @@ QuickEntryOutcome QuickEntry::evaluate(const Glib::ustring &text, long picked) c
   const QuickEntryText parts = split_quick_entry(
       text, [this](gunichar c) { return own_.is_letter(c) || shared_.is_letter(c); });
   if (parts.species.empty() && picked < 0) {
-    out.status = HINT;
+    out.status = _(HINT);
     return out;
   }
   size_t total = 0;
@@ -390,8 +414,12 @@ QuickEntryOutcome QuickEntry::evaluate(const Glib::ustring &text, long picked) c
     chosen = undoubted(out.list, total);
   }
   if (chosen < 0) {
-    out.status = total == 0 ? Glib::ustring("no species matches")
-                            : Glib::ustring::compose("%1 species match: keep typing", total);
+    out.status = total == 0
+                     ? Glib::ustring(_("no species matches"))
+                     : Glib::ustring::compose(P_("%1 species match: keep typing",
+
+                                                 "%1 species match: keep typing", total),
+                                              total);
     return out;
   }
   const QuickSpecies &species = index_.species()[chosen];
@@ -399,7 +427,7 @@ QuickEntryOutcome QuickEntry::evaluate(const Glib::ustring &text, long picked) c
   out.species_id = species.id;
   const AbundanceKeys &keys = species.uses_shared_choices ? shared_ : own_;
   const AbundanceKeys::Result r = keys.resolve(parts.key);
-  const Glib::ustring title = quick_species_title(species);
+  const Glib::ustring title = quick_species_title(species, matched_name_of(out.list, chosen));
   switch (r.outcome) {
     case AbundanceKeys::Outcome::CODE:
       out.can_mark = true;
@@ -407,17 +435,19 @@ QuickEntryOutcome QuickEntry::evaluate(const Glib::ustring &text, long picked) c
       out.status = title + " \u2192 " + r.label;
       break;
     case AbundanceKeys::Outcome::NO_KEY:
-      out.status = title + ": type an abundance key (" + keys.hint() + ")";
+      out.status = Glib::ustring::compose(_("%1: type an abundance key (%2)"), title, keys.hint());
       break;
     case AbundanceKeys::Outcome::NO_SUCH_DIGIT:
     case AbundanceKeys::Outcome::UNKNOWN_LETTER:
-      out.status = "this survey type has no choice " + key_text(parts.key);
+      out.status = Glib::ustring::compose(_("this survey type has no choice %1"), key_text(parts.key));
       break;
     case AbundanceKeys::Outcome::SHARED_LETTER:
-      out.status = key_text(parts.key) + " stands for " + r.label + ": type its number";
+      out.status = Glib::ustring::compose(_("%1 stands for %2: type its number"), key_text(parts.key),
+                                          r.label);
       break;
     case AbundanceKeys::Outcome::NO_CHOICES:
-      out.status = "this survey type has no abundance choices";
+      out.status = _("this survey type has no abundance choices");
+
       break;
   }
   return out;

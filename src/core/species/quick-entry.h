@@ -105,7 +105,9 @@ class AbundanceKeys {
     Glib::ustring label;
     gunichar letter;
   };
+  void add_choice(const AbundanceChoice &choice);
   std::vector<Key> choices_;
+
   bool has_abundance_ = true;
 };
 
@@ -153,6 +155,10 @@ class QuickEntry {
 // "Kelp Bass (Paralabrax clathratus)": the names as the status line and the
 // completion list show them.
 Glib::ustring quick_species_title(const QuickSpecies &species);
+// The same with the Spanish name first when that is the name that matched
+// (`matched_name` 2, as in QuickMatch).
+Glib::ustring quick_species_title(const QuickSpecies &species, int matched_name);
+
 // The completion list's line: "0101: Kelp Bass (Paralabrax clathratus)",
 // with the Spanish name when that is what matched.
 Glib::ustring quick_list_line(const QuickSpecies &species, int matched_name);

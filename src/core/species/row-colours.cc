@@ -1,4 +1,5 @@
 #include "core/species/row-colours.h"
+#include "core/base/i18n.h"
 
 #include <cmath>
 #include <cstdio>
@@ -100,7 +101,7 @@ std::string themed_row_markup(const std::string &stored, const RowPalette &palet
     std::string shown = "<span background=\"" + std::string(SHADING_COLOURS[shade]) +
                         "\" fgcolor=\"" + palette.shaded_text[shade] + "\">" + inner;
     if (!inner.empty())
-      shown += std::string("  <small>") + (shade ? words.shaded2 : words.shaded1) + "</small>";
+      shown += std::string("  <small>") + _(shade ? words.shaded2 : words.shaded1) + "</small>";
     return shown + closing;
   }
   return stored;

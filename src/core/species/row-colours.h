@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include "core/base/i18n.h"
 
 // Colours of the species rows, chosen for the theme in use so that every
 // text keeps a contrast of at least MIN_CONTRAST against what is behind it.
@@ -38,8 +39,8 @@ RowPalette row_palette(const Rgb &base, const Rgb &text);
 // colour alone: a region with range codes (largest rare_indicator above 1)
 // names the codes of its legend, one with only 1 says "rare".
 struct RarityWords {
-  const char *shaded1 = "rare";
-  const char *shaded2 = "rare";
+  const char *shaded1 = N_("rare");  // translated where shown; the codes stay
+  const char *shaded2 = N_("rare");
 };
 RarityWords rarity_words(int max_rare_indicator);
 

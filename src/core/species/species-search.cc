@@ -1,4 +1,5 @@
 #include "core/species/species-search.h"
+#include "core/base/i18n.h"
 
 #include <cstdlib>
 
@@ -32,15 +33,16 @@ int search_mode_for_label(const Glib::ustring &label, bool *recognised) {
     const char *label;
     int mode;
   } modes[] = {
-      {"Common Name", SEARCH_BY_COMMON_NAME},
-      {"Scientific Name", SEARCH_BY_SCIENTIFIC_NAME},
-      {"Family Name", SEARCH_BY_FAMILY_NAME},
-      {"Spanish Name", SEARCH_BY_SPANISH_NAME},
-      {"Common + Scientific Names", SEARCH_BY_BOTH_NAMES},
-      {"Species Code", SEARCH_BY_SPECIES_CODE},
+      {N_("Common Name"), SEARCH_BY_COMMON_NAME},
+      {N_("Scientific Name"), SEARCH_BY_SCIENTIFIC_NAME},
+      {N_("Family Name"), SEARCH_BY_FAMILY_NAME},
+      {N_("Spanish Name"), SEARCH_BY_SPANISH_NAME},
+      {N_("Common + Scientific Names"), SEARCH_BY_BOTH_NAMES},
+      {N_("Species Code"), SEARCH_BY_SPECIES_CODE},
   };
+  // The drop-down shows the labels in the language of the interface.
   for (const auto &m : modes) {
-    if (label.raw() == m.label) {
+    if (label.raw() == m.label || label.raw() == _(m.label)) {
       if (recognised) *recognised = true;
       return m.mode;
     }

@@ -1,4 +1,5 @@
 #include "core/species/survey-validation.h"
+#include "core/base/i18n.h"
 
 #include <glibmm/markup.h>
 
@@ -13,7 +14,8 @@ const char *const red_close = "</span>";
 
 namespace {
 
-const Glib::ustring REQUIRED = "Required";
+// Translated when used: the catalogue is bound after static start-up.
+Glib::ustring required_text() { return _("Required"); }
 
 // Values come from the user and the data set; they must show as written.
 Glib::ustring escaped(const std::string &text) { return Glib::Markup::escape_text(text); }
@@ -30,7 +32,7 @@ class Checker {
 
  private:
   ItemVerdict required(const std::string &text) {
-    if (text.empty()) return fail(bad(REQUIRED));
+    if (text.empty()) return fail(bad(required_text()));
     return good(escaped(text));
   }
   ItemVerdict fail(ItemVerdict item) {
@@ -61,7 +63,7 @@ void Checker::check_member() {
 }
 
 void Checker::check_survey_type() {
-  if (v_.survey_type.find("No longer available") != std::string::npos) {
+  if (v_.survey_type.find(_("No longer available")) != std::string::npos) {
     out_.survey_type = fail(bad(escaped(v_.survey_type)));
   } else {
     out_.survey_type = {false, v_.survey_type, true};
@@ -70,7 +72,7 @@ void Checker::check_survey_type() {
 
 void Checker::check_date() {
   if (v_.year == 0 || v_.month == 0 || v_.mday == 0) {
-    out_.survey_date = fail(bad(REQUIRED));
+    out_.survey_date = fail(bad(required_text()));
     return;
   }
   char text[64];
@@ -88,9 +90,9 @@ void Checker::check_zone() {
   if (code.size() > 7 && !v_.zone_name.empty()) {
     out_.zone_code = good(escaped(v_.zone_code));
   } else if (code.empty()) {
-    out_.zone_code = fail(bad(REQUIRED));
+    out_.zone_code = fail(bad(required_text()));
   } else if (code.size() <= 7) {
-    out_.zone_code = fail(bad(escaped(v_.zone_code) + "   Incomplete zone"));
+    out_.zone_code = fail(bad(escaped(v_.zone_code) + _("   Incomplete zone")));
   } else {
     out_.zone_code = fail(bad(escaped(v_.zone_code)));
   }
@@ -105,35 +107,36 @@ ItemVerdict Checker::check_temperature(const std::string &text) {
   const int number = leading_integer(text);
   const std::string value = text + unit_letter_;
   if (min <= number && number <= max) return good(escaped(value));
-  return fail(bad(escaped(value) + "      Temperature must be between " + std::to_string(min) +
-                  unit_letter_ + " and " + std::to_string(max) + unit_letter_));
+  return fail(bad(escaped(value) +
+                  Glib::ustring::compose(_("      Temperature must be between %1%2 and %3%2"),
+                                         min, unit_letter_, max)));
 }
 
 void Checker::check_bottom_time() {
   const int under = param_("bottom_time_confirm_under");
   const int over = param_("bottom_time_confirm_over");
   if (v_.bottom_time.empty()) {
-    out_.bottom_time = fail(bad(REQUIRED));
+    out_.bottom_time = fail(bad(required_text()));
     out_.confirm_visible = false;
     return;
   }
   const int number = leading_integer(v_.bottom_time);
   const bool unusual = number < under || number > over;
-  const Glib::ustring text = escaped(v_.bottom_time + " minutes");
+  const Glib::ustring text = escaped(Glib::ustring::compose(_("%1 minutes"), v_.bottom_time));
   out_.confirm_visible = unusual;
   if (!unusual || v_.bottom_time_confirmed) {
     out_.bottom_time = good(text);
-    out_.confirm_label = Glib::ustring("Unusual bottom time confirmed");
+    out_.confirm_label = Glib::ustring(_("Unusual bottom time confirmed"));
   } else {
     out_.bottom_time = fail(bad(text));
-    out_.confirm_label = Glib::ustring("Confirm unusual bottom time");
+    out_.confirm_label = Glib::ustring(_("Confirm unusual bottom time"));
   }
 }
 
 void Checker::check_conditions() {
   const bool needed = !v_.has_survey_type || v_.type_has_abundance;
   auto item = [&](const std::string &label, bool empty) {
-    if (needed && empty) return fail(bad(REQUIRED));
+    if (needed && empty) return fail(bad(required_text()));
     return good(escaped(label));
   };
   out_.visibility = item(v_.visibility, v_.visibility.empty());
@@ -142,7 +145,7 @@ void Checker::check_conditions() {
   const bool max_required = needed && v_.max_depth.empty();
   if (!max_required && v_.max_depth_id < v_.avg_depth_id) {
     out_.max_depth =
-        fail({true, escaped(v_.max_depth) + " " + in_red(" Must be no less than Average Depth")});
+        fail({true, escaped(v_.max_depth) + " " + in_red(_(" Must be no less than Average Depth"))});
   }
   out_.current = item(v_.current, v_.current.empty());
   const bool no_habitat = v_.habitat.empty() || v_.habitat.compare(0, 7, "(please") == 0;
@@ -161,10 +164,11 @@ void Checker::check_species() {
 void Checker::finish() {
   out_.valid = valid_;
   if (valid_) {
-    out_.instructions = "Please check that all information is correct.";
+    out_.instructions = _("Please check that all information is correct.");
   } else {
-    out_.instructions = "Please check that all information is correct; items " +
-                        in_red("marked in red") + " need to be fixed.";
+    out_.instructions = Glib::ustring::compose(
+        _("Please check that all information is correct; items %1 need to be fixed."),
+        in_red(_("marked in red")));
   }
 }
 
@@ -218,9 +222,9 @@ std::string date_problem(int year, int month, int mday, std::time_t now) {
                when.tm_mon + 1, when.tm_mday, year, month, mday);
   if (converted == static_cast<std::time_t>(-1) || when.tm_mon != month - 1 ||
       when.tm_mday != mday) {
-    return "      Invalid date";
+    return _("      Invalid date");
   }
-  if (converted > now) return "      Date is in the future";
+  if (converted > now) return _("      Date is in the future");
   return std::string();
 }
 

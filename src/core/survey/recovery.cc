@@ -1,4 +1,5 @@
 #include "core/survey/recovery.h"
+#include "core/base/i18n.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -117,8 +118,10 @@ gint64 modification_time(const std::string &path) {
 }
 
 void make_folder(const std::string &folder) {
-  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0)
-    throw Glib::ustring("Could not create " + folder + ": " + std::strerror(errno));
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
+    const int error_number = errno;
+    throw Glib::ustring(_("Could not create") + (" " + folder) + ": " + std::strerror(error_number));
+  }
 }
 
 void replace_file(const std::string &path, const std::string &text) {
@@ -199,9 +202,11 @@ void RecoveryStore::write(int slot, const std::string &text, const std::string &
   if (lock_fd < 0) {
     // The lock first: a copy must never be seen without a live owner.
     lock_fd = take_lock(folder_path + "/" + owner() + LOCK_SUFFIX, true);
-    if (lock_fd < 0)
-      throw Glib::ustring("Could not lock " + folder_path + "/" + owner() + LOCK_SUFFIX + ": " +
-                          std::strerror(errno));
+    if (lock_fd < 0) {
+      const int error_number = errno;
+      throw Glib::ustring(_("Could not lock") + (" " + folder_path) + "/" + owner() + LOCK_SUFFIX +
+                          ": " + std::strerror(error_number));
+    }
   }
   RecoveryInfo info;
   info.origin_path = origin_path;
@@ -256,7 +261,8 @@ std::vector<OrphanCopy> RecoveryStore::take_orphans(const Check &check,
       check(copy.path);
     } catch (...) {
       DamagedCopy bad;
-      bad.reason = capture_error_text("Unknown error", "Unknown error");
+      bad.reason = capture_error_text(_("Unknown error"), _("Unknown error"));
+
       const std::string aside = folder_path + "/damaged";
       g_mkdir_with_parents(aside.c_str(), 0700);
       bad.kept_at = free_name(aside + "/" + name);

@@ -1,4 +1,5 @@
 #include "core/survey/survey-file-write.h"
+#include "core/base/i18n.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,8 +14,9 @@
 #include <glibmm/ustring.h>
 
 const char *const FILE_CHANGED_MESSAGE =
-    "The file was changed by another program since this survey was last saved or opened, "
-    "so it was not overwritten.";
+    N_("The file was changed by another program since this survey was last saved or opened, "
+       "so it was not overwritten.");
+
 
 namespace {
 
@@ -23,8 +25,10 @@ const char *const TEMP_NAME_START = ".MAROLA-Survey.saving-";
 // Longer ago than any save takes: such a file is no save still running.
 constexpr long STALE_SAVE_SECONDS = 10 * 60;
 
-[[noreturn]] void fail(const std::string &what, const std::string &path, int error_number) {
-  throw Glib::ustring(what + " " + path + ": " + std::strerror(error_number));
+// `what` is translated here, once errno is taken.
+[[noreturn]] void fail(const char *what, const std::string &path, int error_number) {
+  throw Glib::ustring(std::string(_(what)) + " " + path + ": " + std::strerror(error_number));
+
 }
 
 std::string folder_of(const std::string &path) {
@@ -49,7 +53,7 @@ void write_all(int fd, const std::string &text, const std::string &temp) {
     const ssize_t written = write(fd, data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
-      fail("Could not write", temp, errno);
+      fail(N_("Could not write"), temp, errno);
     }
     data += written;
     left -= static_cast<size_t>(written);
@@ -64,7 +68,7 @@ class TempFile {
   explicit TempFile(const std::string &path)
       : name(folder_of(path) + "/" + TEMP_NAME_START + "XXXXXX") {
     fd = g_mkstemp_full(&name[0], O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) fail("Could not create", name, errno);
+    if (fd < 0) fail(N_("Could not create"), name, errno);
   }
   ~TempFile() {
     if (fd >= 0) close(fd);
@@ -75,11 +79,11 @@ class TempFile {
 
   void fill(const std::string &text, mode_t mode) {
     write_all(fd, text, name);
-    if (fchmod(fd, mode) != 0) fail("Could not set the permissions of", name, errno);
-    if (fsync(fd) != 0) fail("Could not write", name, errno);
+    if (fchmod(fd, mode) != 0) fail(N_("Could not set the permissions of"), name, errno);
+    if (fsync(fd) != 0) fail(N_("Could not write"), name, errno);
     const int closing = fd;
     fd = -1;
-    if (close(closing) != 0) fail("Could not write", name, errno);
+    if (close(closing) != 0) fail(N_("Could not write"), name, errno);
   }
   void keep() { kept = true; }
 
@@ -94,12 +98,12 @@ class TempFile {
 // replace one that another program created in the meantime.
 void rename_into_empty_place(const std::string &temp, const std::string &path) {
   if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return;
-  if (errno == EEXIST) throw Glib::ustring(FILE_CHANGED_MESSAGE);
-  if (errno != EINVAL && errno != ENOSYS) fail("Could not rename", temp, errno);
+  if (errno == EEXIST) throw Glib::ustring(_(FILE_CHANGED_MESSAGE));
+  if (errno != EINVAL && errno != ENOSYS) fail(N_("Could not rename"), temp, errno);
   // Folders on file systems without that rename: a hard link never replaces.
   if (link(temp.c_str(), path.c_str()) != 0) {
-    if (errno == EEXIST) throw Glib::ustring(FILE_CHANGED_MESSAGE);
-    fail("Could not rename", temp, errno);
+    if (errno == EEXIST) throw Glib::ustring(_(FILE_CHANGED_MESSAGE));
+    fail(N_("Could not rename"), temp, errno);
   }
   g_unlink(temp.c_str());
 }
@@ -118,7 +122,7 @@ std::string survey_file_etag(const std::string &path) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0) {
     if (errno == ENOENT) return std::string();
-    fail("Could not look at", path, errno);
+    fail(N_("Could not look at"), path, errno);
   }
   char tag[128];
   std::snprintf(tag, sizeof tag, "%lld.%09ld:%llu:%llu:%lld",
@@ -137,8 +141,8 @@ std::string replace_survey_file(const std::string &path, const std::string &text
   if (current_etag.empty()) {
     rename_into_empty_place(temp.name, path);
   } else {
-    if (current_etag != expected_etag) throw Glib::ustring(FILE_CHANGED_MESSAGE);
-    if (std::rename(temp.name.c_str(), path.c_str()) != 0) fail("Could not rename", temp.name, errno);
+    if (current_etag != expected_etag) throw Glib::ustring(_(FILE_CHANGED_MESSAGE));
+    if (std::rename(temp.name.c_str(), path.c_str()) != 0) fail(N_("Could not rename"), temp.name, errno);
   }
   temp.keep();
   sync_folder(folder_of(path));

@@ -1,4 +1,5 @@
 #include "core/survey/survey-info-rules.h"
+#include "core/base/i18n.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +9,7 @@
 #include <glibmm/markup.h>
 
 const char *const NO_LOCATION_TEXT =
-    "Please select a survey location and type on the Survey Info Part 1 tab.";
+    N_("Please select a survey location and type on the Survey Info Part 1 tab.");
 
 std::vector<size_t> fill_order(size_t n, int start) {
   std::vector<size_t> order;
@@ -21,12 +22,13 @@ std::vector<size_t> fill_order(size_t n, int start) {
 }
 
 IdLabelPairs month_choices() {
-  static const char *const names[] = {"January", "February", "March",     "April",
-                                      "May",     "June",     "July",      "August",
-                                      "September", "October", "November", "December"};
+  static const char *const names[] = {N_("January"), N_("February"), N_("March"),
+                                      N_("April"),   N_("May"),      N_("June"),
+                                      N_("July"),    N_("August"),   N_("September"),
+                                      N_("October"), N_("November"), N_("December")};
   IdLabelPairs months;
   for (int m = 1; m <= 12; m++)
-    months.emplace_back(m, names[m - 1]);
+    months.emplace_back(m, _(names[m - 1]));
   return months;
 }
 
@@ -81,30 +83,51 @@ int count_marked_species(const std::map<int, int> &species_abundance) {
 }
 
 Glib::ustring species_loss_question(int count) {
-  return Glib::ustring::format(count) +
-         " species you have selected will be lost if you change the survey region!\n"
+  return Glib::ustring::compose(
+      P_("%1 species you have selected will be lost if you change the survey region!\n"
          "Do you want to change the survey region and start over selecting species?\n"
          "Click Yes to proceed and clear the selected species,\n"
-         "or Cancel to leave the survey region as it was for now.";
+         "or Cancel to leave the survey region as it was for now.",
+         "%1 species you have selected will be lost if you change the survey region!\n"
+         "Do you want to change the survey region and start over selecting species?\n"
+         "Click Yes to proceed and clear the selected species,\n"
+         "or Cancel to leave the survey region as it was for now.",
+         count),
+      count);
 }
 
 Glib::ustring type_change_loss_question(int count) {
-  return Glib::ustring::format(count) +
-         " species you have selected will be lost if you change the survey type!\n"
+  return Glib::ustring::compose(
+      P_("%1 species you have selected will be lost if you change the survey type!\n"
          "The new survey type does not record them, so they would not be sent.\n"
          "Click Yes to proceed and clear those species,\n"
-         "or Cancel to leave the survey type as it was for now.";
+         "or Cancel to leave the survey type as it was for now.",
+         "%1 species you have selected will be lost if you change the survey type!\n"
+         "The new survey type does not record them, so they would not be sent.\n"
+         "Click Yes to proceed and clear those species,\n"
+         "or Cancel to leave the survey type as it was for now.",
+         count),
+      count);
 }
 
 Glib::ustring temp_unit_label(const Glib::ustring &unit) {
   return unit == "C" ? "Celsius" : "Fahrenheit";
 }
 
+int temp_unit_id(const Glib::ustring &unit) { return unit == "C" ? 1 : 0; }
+
+Glib::ustring temp_unit_label_of_id(int id) {
+  if (id < 0) return Glib::ustring();
+  return id == 1 ? "Celsius" : "Fahrenheit";
+}
+
+IdLabelPairs temp_unit_choices() { return {{0, _("Fahrenheit")}, {1, _("Celsius")}}; }
+
 Glib::ustring conditions_instructions(bool has_abundance) {
   if (has_abundance)
-    return "Please enter information about your survey conditions:";
-  return "Please enter information about your survey conditions; since this is a "
-         "species-only survey, all fields are optional except bottom time:";
+    return _("Please enter information about your survey conditions:");
+  return _("Please enter information about your survey conditions; since this is a "
+           "species-only survey, all fields are optional except bottom time:");
 }
 
 namespace {

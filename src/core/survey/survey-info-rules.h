@@ -41,6 +41,14 @@ extern const char *const NO_LOCATION_TEXT;
 
 // Unit label for the one-letter unit of a saved survey.
 Glib::ustring temp_unit_label(const Glib::ustring &unit);
+// The unit drop-down's id of a one-letter unit ("C" 1, else 0 for Fahrenheit).
+int temp_unit_id(const Glib::ustring &unit);
+// The unit label a survey is written with, for the drop-down's id: the
+// English word whatever the language of the interface ("" for none).
+Glib::ustring temp_unit_label_of_id(int id);
+// The drop-down's items, in the language of the interface.
+IdLabelPairs temp_unit_choices();
+
 
 Glib::ustring conditions_instructions(bool has_abundance);
 

@@ -1,4 +1,5 @@
 #include "core/survey/survey-reader.h"
+#include "core/base/i18n.h"
 
 #include <glibmm/markup.h>
 #include <libxml++/document.h>
@@ -62,8 +63,9 @@ std::pair<int, int> read_species(const xmlpp::Node *node) {
   const int code = attribute_int(node, "abun");
   const bool code_ok = code > 0 || (code == 0 && attribute_text(node, "abun") == "0");
   if (id < 1 || !code_ok)
-    throw "MAROLA Survey has invalid id (" + number_text(id) + ") or abundance (" +
-        number_text(code) + ") for species";
+    throw Glib::ustring::compose(
+        _("MAROLA Survey has invalid id (%1) or abundance (%2) for species"), number_text(id),
+        number_text(code));
   return {id, code};
 }
 
@@ -72,8 +74,8 @@ std::vector<std::pair<int, int>> read_ids(const xmlpp::Element *ids) {
   for (const xmlpp::Node *child : ids->get_children()) {
     if (is_blank_text(child)) continue;
     if (child->get_name() != "species")
-      throw "MAROLA Survey has a problem - unknown tag \"" + child->get_name() +
-          "\" in ids section";
+      throw Glib::ustring::compose(_("MAROLA Survey has a problem - unknown tag \"%1\" in ids section"),
+                                   child->get_name());
     species.push_back(read_species(child));
   }
   return species;
@@ -85,9 +87,9 @@ std::vector<std::pair<int, int>> read_ids(const xmlpp::Element *ids) {
 void check_subtype_has_subregion(bool subregion_seen, const std::string &subregion) {
   if (!subregion_seen)
     throw Glib::ustring(
-        "Can't load survey - the survey type (survey_subtype) comes before "
-        "the location (subregion)");
-  if (subregion.empty()) throw Glib::ustring("Can't load survey - empty subregion!");
+        _("Can't load survey - the survey type (survey_subtype) comes before "
+          "the location (subregion)"));
+  if (subregion.empty()) throw Glib::ustring(_("Can't load survey - empty subregion!"));
 }
 
 }  // namespace
@@ -112,7 +114,7 @@ std::vector<SurveyElement> read_survey_elements(const xmlpp::Element *survey) {
     const auto *element = dynamic_cast<const xmlpp::Element *>(child);
     SurveyElement value;
     if (element == nullptr || !find_field(element->get_name(), value.field))
-      throw "MAROLA Survey has unknown tag '" + child->get_name() + "'";
+      throw Glib::ustring::compose(_("MAROLA Survey has unknown tag '%1'"), child->get_name());
     value.text = element_text(element);
     value.number = element_int(element);
     switch (value.field) {
@@ -148,8 +150,9 @@ std::vector<SurveyElement> read_survey_file(const std::string &path,
 }
 
 int report_survey_load_failure(const std::string &path) {
-  const std::string why = capture_error_text("Unknown error (sorry!)", "Unknown error (sorry!)");
-  return show_error_titled("ERROR: Survey NOT loaded!", "%s: %s",
+  const std::string why =
+      capture_error_text(_("Unknown error (sorry!)"), _("Unknown error (sorry!)"));
+  return show_error_titled(_("ERROR: Survey NOT loaded!"), "%s: %s",
                            Glib::Markup::escape_text(path).c_str(),
                            Glib::Markup::escape_text(why).c_str());
 }

@@ -1,4 +1,5 @@
 #include "core/survey/survey-writer.h"
+#include "core/base/i18n.h"
 
 #include <libxml++/document.h>
 #include <libxml++/nodes/element.h>
@@ -141,7 +142,7 @@ Glib::ustring species_name(const DataTables &tables, const SurveyValues &v, int 
           .species_by_id(species_id);
   if (!entry.common_name.empty()) return entry.common_name;
   if (!entry.scientific_name.empty()) return entry.scientific_name;
-  return format_int("species %d", species_id);
+  return format_int(_("species %d"), species_id);
 }
 
 std::string generate(const DataTables &tables, const SurveyValues &values, bool without_member) {
@@ -164,8 +165,8 @@ int build_survey_xml(const DataTables &tables, const SurveyValues &values, bool 
     document_text = generate(tables, values, without_member);
     return STATUS_OK;
   } catch (...) {
-    error_text = capture_error_text("Unknown xml-generation error (sorry!)",
-                                    "Unknown xml-generation exception (sorry!)");
+    error_text = capture_error_text(_("Unknown xml-generation error (sorry!)"),
+                                    _("Unknown xml-generation exception (sorry!)"));
     return STATUS_ERROR;
   }
 }
@@ -188,16 +189,20 @@ std::string unwritable_species_text(const DataTables &tables, const SurveyValues
   if (ids.empty()) return std::string();
   Glib::ustring names;
   for (size_t i = 0; i < ids.size(); i++) {
-    if (i > 0) names += i + 1 == ids.size() ? " and " : ", ";
+    if (i > 0) names += i + 1 == ids.size() ? _(" and ") : ", ";
     names += species_name(tables, values, ids[i]);
   }
   const Glib::ustring type = tables.region_info->subtype(values.survey_subtype).name;
-  const bool one = ids.size() == 1;
-  return (Glib::ustring("This survey cannot be saved as it is: ") +
-          (one ? "the abundance marked for " : "the abundances marked for ") + names +
-          (one ? " is not one that the survey type \"" : " are not ones that the survey type \"") +
-          type + "\" can record with the data files now in use.\n\nChoose the abundance of " +
-          (one ? "this species" : "these species") +
-          " again on the species pages (or clear it), then save the survey.")
+  return Glib::ustring::compose(
+             P_("This survey cannot be saved as it is: the abundance marked for %1 is not one "
+                "that the survey type \"%2\" can record with the data files now in use.\n\n"
+                "Choose the abundance of this species again on the species pages (or clear it), "
+                "then save the survey.",
+                "This survey cannot be saved as it is: the abundances marked for %1 are not ones "
+                "that the survey type \"%2\" can record with the data files now in use.\n\n"
+                "Choose the abundance of these species again on the species pages (or clear it), "
+                "then save the survey.",
+                ids.size()),
+             names, type)
       .raw();
 }

@@ -1,4 +1,5 @@
 #include "core/survey/zone-rules.h"
+#include "core/base/i18n.h"
 
 #include <cstdlib>
 
@@ -50,16 +51,16 @@ ZoneDescription describe_zone(const Glib::ustring &entry_text, const ZoneNames *
   int code = atoi(text.c_str());
   const Glib::ustring *own_name = zone_name_of(*zones, code);
   if (!own_name) {
-    result.status = "Zone Unknown  ";
+    result.status = _("Zone Unknown  ");
     result.known = false;
     return result;
   }
   if (text.size() > 7) {
-    result.status = "Zone Name: ";
+    result.status = _("Zone Name: ");
     result.known = true;
   } else {
-    result.status = "Partial Zone: ";
-    result.zone_name = "Partial Zone: ";
+    result.status = _("Partial Zone: ");
+    result.zone_name = _("Partial Zone: ");
     result.known = false;
   }
   Glib::ustring description;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/base/i18n.h"
+
 namespace {
 
 struct Named {
@@ -13,16 +15,16 @@ struct Named {
 };
 
 const Named FIELDS[] = {
-    {"month", "Survey date: month", nullptr},
-    {"mday", "Survey date: day", nullptr},
-    {"year", "Survey date: year", nullptr},
-    {"survey_tree", "Saved surveys", nullptr},
-    {"geog_tree", "Geographic zones", nullptr},
-    {"species_tree", "Listed species", nullptr},
-    {"selected_species_tree", "Unlisted species selected", nullptr},
-    {"found_species_tree", "Species found", "found_species_heading"},
-    {"conf_listed_tree", "Listed species marked", "conf_listed_species"},
-    {"conf_unlisted_tree", "Unlisted species marked", "conf_unlisted_species"},
+    {"month", N_("Survey date: month"), nullptr},
+    {"mday", N_("Survey date: day"), nullptr},
+    {"year", N_("Survey date: year"), nullptr},
+    {"survey_tree", N_("Saved surveys"), nullptr},
+    {"geog_tree", N_("Geographic zones"), nullptr},
+    {"species_tree", N_("Listed species"), nullptr},
+    {"selected_species_tree", N_("Unlisted species selected"), nullptr},
+    {"found_species_tree", N_("Species found"), "found_species_heading"},
+    {"conf_listed_tree", N_("Listed species marked"), "conf_listed_species"},
+    {"conf_unlisted_tree", N_("Unlisted species marked"), "conf_unlisted_species"},
 };
 
 // A caption without its mnemonic and its closing colon: "_Date:" is "Date".
@@ -93,7 +95,7 @@ void name_fields_for_screen_readers(const Glib::RefPtr<Gtk::Builder> &builder) {
   for (const Named &f : FIELDS) {
     GObject *widget = gtk_builder_get_object(b, f.id);
     if (!widget || !GTK_IS_WIDGET(widget)) continue;
-    g_object_set_data(widget, NAME_KEY, const_cast<char *>(f.name));
+    g_object_set_data(widget, NAME_KEY, const_cast<char *>(_(f.name)));
     GObject *label = f.labelled_by ? gtk_builder_get_object(b, f.labelled_by) : nullptr;
     g_object_set_data(widget, LABEL_KEY, label && GTK_IS_WIDGET(label) ? label : nullptr);
     // Drop-downs are cheap to follow and must be named at once: unnamed, they

@@ -1,7 +1,9 @@
 #include "gui/dialogs/net-dialogs.h"
+#include "core/base/i18n.h"
 
 #include "gui/base/icons.h"
 #include "core/net/http-client.h"
+#include "core/base/report.h"
 #include "core/net/upload.h"
 
 int run_info_dialog(Gtk::Window &parent, const Glib::ustring &title, const Glib::ustring &markup,
@@ -19,7 +21,7 @@ int run_info_dialog(Gtk::Window &parent, const Glib::ustring &title, const Glib:
 std::vector<DialogButton> follow_up_buttons() {
   std::vector<DialogButton> buttons;
   for (const FollowUpButton &button : FOLLOW_UP_BUTTONS)
-    buttons.push_back({button.label, button.response});
+    buttons.push_back({_(button.label), button.response});
   return buttons;
 }
 
@@ -39,8 +41,9 @@ std::string progress_text(const BackgroundJob &job) {
   std::int64_t total = job.total_bytes();
   if (done == 0 && total <= 0) return "";
   if (total >= 0)
-    return byte_count_text(done) + " of " + byte_count_text(static_cast<std::uint64_t>(total));
-  return byte_count_text(done) + " so far";
+    return format_message(_("%s of %s"), byte_count_text(done).c_str(),
+                          byte_count_text(static_cast<std::uint64_t>(total)).c_str());
+  return format_message(_("%s so far"), byte_count_text(done).c_str());
 }
 
 namespace {
@@ -59,7 +62,7 @@ void ProgressWaiter::wait(BackgroundJob &job) {
     return;
   }
   progress_shown = true;
-  Gtk::Dialog dialog(TITLE, parent_, true);
+  Gtk::Dialog dialog(_(TITLE), parent_, true);
   dialog.set_name(DIALOG_NAME);
   dialog.set_resizable(false);
   dialog.set_default_size(380, -1);
@@ -95,7 +98,7 @@ void ProgressWaiter::wait(BackgroundJob &job) {
     // Cancel, Escape or the window frame: the job ends as a failure.
     job.cancel(CANCELLED_REASON);
     cancel->set_sensitive(false);
-    what.set_text("Cancelling…");
+    what.set_text(_("Cancelling…"));
   }
   timer.disconnect();
   dialog.hide();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/i18n.h"
 #include "core/net/background-job.h"
 
 // Information dialogs of the uploads and the update check. Each runs until
@@ -44,7 +45,7 @@ class ProgressWaiter : public JobWaiter {
 
   // The dialog's widget name, by which tests tell it from the others.
   static constexpr const char *DIALOG_NAME = "progress-dialog";
-  static constexpr const char *TITLE = "Please wait";
+  static constexpr const char *TITLE = N_("Please wait");
 
  private:
   Gtk::Window &parent_;

@@ -1,3 +1,5 @@
+#include "core/survey/survey-info-rules.h"
+#include "core/base/i18n.h"
 #include "gui/pages/confirm-panel.h"
 
 #include "core/base/debug.h"
@@ -128,7 +130,8 @@ ValidationValues ConfirmPanel::gather_values() const {
   v.zone_name = location->zone_name;
   v.surface_temp = trimmed(conditions->surface_temp_entry);
   v.bottom_temp = trimmed(conditions->bottom_temp_entry);
-  v.temp_units = conditions->temp_units_box->active_label();
+  v.temp_units = temp_unit_label_of_id(conditions->temp_units_box->active_id());
+
   v.bottom_time = trimmed(conditions->bottom_time_entry);
   v.bottom_time_confirmed = confirm_bottom_time->get_active();
   v.visibility = conditions->visibility_box->active_label();
@@ -206,11 +209,11 @@ void ConfirmPanel::show_summary(int listed, int unlisted) {
   conf_unlisted_tree.tree->remove_all_columns();
   listed_filter = conf_listed_tree.refilter();
   conf_listed_tree.tree->expand_all();
-  conf_listed_species->set_text("Listed Species: " + std::to_string(listed));
+  conf_listed_species->set_text(Glib::ustring::compose(_("Listed Species: %1"), listed));
   conf_listed_box->set_visible(listed > 0);
   unlisted_filter = conf_unlisted_tree.refilter();
   conf_unlisted_tree.tree->expand_all();
-  conf_unlisted_species->set_text("Unlisted Species: " + std::to_string(unlisted));
+  conf_unlisted_species->set_text(Glib::ustring::compose(_("Unlisted Species: %1"), unlisted));
   conf_unlisted_box->set_visible(unlisted > 0);
 }
 
@@ -234,7 +237,7 @@ void ConfirmPanel::on_summary_cursor_changed(SpeciesTreeView *view) {
 }
 
 void ConfirmPanel::update_columns() {
-  update_species_columns(window, {&conf_listed_tree, &conf_unlisted_tree}, "Number seen");
+  update_species_columns(window, {&conf_listed_tree, &conf_unlisted_tree}, _("Number seen"));
   conf_listed_tree.tree->expand_all();
   conf_unlisted_tree.tree->expand_all();
   conf_listed_tree.fit_names();

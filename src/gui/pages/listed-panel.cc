@@ -1,7 +1,9 @@
 #include "gui/pages/listed-panel.h"
+#include "core/base/i18n.h"
 
 #include <algorithm>
 
+#include "core/base/language.h"
 #include "core/base/debug.h"
 #include "core/app/my-app.h"
 #include "core/data/region-fish-info.h"
@@ -100,17 +102,17 @@ void ListedPanel::on_spanish_toggled() {
 namespace {
 
 const char *const NO_TYPE_TEXT =
-    "Please select a survey location and type on the Survey Info Part 1 tab.";
+    N_("Please select a survey location and type on the Survey Info Part 1 tab.");
 
 const char *const RANGE_CODES =
-    "\n\nSpecies that are shaded have limited geographic range. Please mark with care. Codes "
-    "indicate:\n\n  <b>&#8226;</b>  "
-    "<span background=\"#9cf\">NOT-GC: NOT found in the Gulf of California, but may be found "
-    "along Central American Coast and/or the oceanic islands\n</span>"
-    "  <b>&#8226;</b>  "
-    "<span background=\"#c60\">ISL: Limited to one or more of the oceanic islands, incl. "
-    "Galapagos, Cocos, and/or Mapelo Islands (either endemic or rare outside of the "
-    "range)</span>";
+    N_("\n\nSpecies that are shaded have limited geographic range. Please mark with care. Codes "
+       "indicate:\n\n  <b>&#8226;</b>  "
+       "<span background=\"#9cf\">NOT-GC: NOT found in the Gulf of California, but may be found "
+       "along Central American Coast and/or the oceanic islands\n</span>"
+       "  <b>&#8226;</b>  "
+       "<span background=\"#c60\">ISL: Limited to one or more of the oceanic islands, incl. "
+       "Galapagos, Cocos, and/or Mapelo Islands (either endemic or rare outside of the "
+       "range)</span>");
 
 const char *const RANGE_CODES_SPANISH =
     "\n\n<i>Para cada especies observada, se necesita marcar una sola categor&#237;a de "
@@ -127,25 +129,27 @@ const char *const RANGE_CODES_SPANISH =
     "</i>\n";
 
 const char *const RARE_SPECIES =
-    "\n\nSpecies that are shaded in <span background=\"#9cf\">blue</span> are very rare, often "
-    "misidentified, and/or difficult to identify. Please select with care.\n";
+    N_("\n\nSpecies that are shaded in <span background=\"#9cf\">blue</span> are very rare, "
+       "often misidentified, and/or difficult to identify. Please select with care.\n");
 
 }  // namespace
 
 void ListedPanel::update_instructions(const RegionFishInfo *region_fish) {
   if (!window->survey.survey_type) {
-    listed_instructions->set_markup(NO_TYPE_TEXT);
+    listed_instructions->set_markup(_(NO_TYPE_TEXT));
     return;
   }
   Glib::ustring text =
-      "Here you'll find the more common fish species.  If you don't see it here, try the next "
-      "tab, Unlisted Species.";
+      _("Here you'll find the more common fish species.  If you don't see it here, try the next "
+        "tab, Unlisted Species.");
   const int rare = region_fish ? region_fish->max_rare_indicator : 0;
   if (rare > 1) {
-    text += RANGE_CODES;
-    if (region_fish->has_spanish_names) text += RANGE_CODES_SPANISH;
+    text += _(RANGE_CODES);
+    // The Spanish interface says it all in Spanish already.
+    if (region_fish->has_spanish_names && interface_language() != "es")
+      text += RANGE_CODES_SPANISH;
   } else if (rare == 1) {
-    text += RARE_SPECIES;
+    text += _(RARE_SPECIES);
   }
   listed_instructions->set_markup(text);
 }
@@ -157,6 +161,8 @@ void ListedPanel::update_for_subregion(const Glib::ustring &subregion) {
   spanish_enable->set_visible(spanish);
   // A hidden switch could never turn its column off again.
   if (!spanish) spanish_enable->set_active(false);
+  // A Spanish interface shows the region's Spanish names from the start.
+  if (spanish && interface_language() == "es") spanish_enable->set_active(true);
   static const SubregionViews no_views;
   const SubregionViews &views = survey.subregion_views ? *survey.subregion_views : no_views;
   species_view->fill(views.view_choices.values, views.view_choices.labels, -1, 0);
@@ -240,5 +246,5 @@ void ListedPanel::select_view(int view_id) {
 
 void ListedPanel::update_columns() {
   debug_printf(9, "Updating columns\n");
-  update_species_columns(window, {&species_tree}, "Number seen (click to change)");
+  update_species_columns(window, {&species_tree}, _("Number seen (click to change)"));
 }

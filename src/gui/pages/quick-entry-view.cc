@@ -1,4 +1,5 @@
 #include "gui/pages/quick-entry-view.h"
+#include "core/base/i18n.h"
 
 #include <algorithm>
 
@@ -18,8 +19,8 @@ namespace {
 constexpr int SHARED_CHOICES_SUBTYPE = 99;
 
 const char *const NO_TYPE_TEXT =
-    "Please select a survey location and type on the Survey Info Part 1 tab.";
-const char *const UPLOADED_TEXT = "This survey has been uploaded and can no longer change.";
+    N_("Please select a survey location and type on the Survey Info Part 1 tab.");
+const char *const UPLOADED_TEXT = N_("This survey has been uploaded and can no longer change.");
 
 int grid_width(Gtk::Grid *grid) {
   int width = 1;
@@ -38,21 +39,21 @@ void QuickEntryView::attach(Gtk::Grid *page, PageHost *owner, bool unlisted_page
   window = owner;
   unlisted = unlisted_page;
   auto *row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
-  auto *label = Gtk::make_managed<Gtk::Label>("_Quick entry:", true);
+  auto *label = Gtk::make_managed<Gtk::Label>(_("_Quick entry:"), true);
   entry = Gtk::make_managed<Gtk::Entry>();
   status = Gtk::make_managed<Gtk::Label>();
   label->set_mnemonic_widget(*entry);
   entry->set_width_chars(32);
-  entry->set_placeholder_text("ID or name, then 1, 2, 3\u2026");
+  entry->set_placeholder_text(_("ID or name, then 1, 2, 3\u2026"));
   entry->set_tooltip_text(
-      "Type a species ID or a few letters of its name, then an abundance key (a digit, or the "
-      "first letter of the choice), and press Enter. Up and Down choose from the list.");
+      _("Type a species ID or a few letters of its name, then an abundance key (a digit, or the "
+        "first letter of the choice), and press Enter. Up and Down choose from the list."));
   status->set_xalign(0);
   status->set_line_wrap(true);
   status->set_hexpand(true);
   status->set_selectable(false);
-  entry->get_accessible()->set_name("Quick entry");
-  status->get_accessible()->set_name("Quick entry status");
+  entry->get_accessible()->set_name(_("Quick entry"));
+  status->get_accessible()->set_name(_("Quick entry status"));
   // A screen reader reads the status as the field's description.
   entry->get_accessible()->add_relationship(Atk::RELATION_DESCRIBED_BY, status->get_accessible());
   row->pack_start(*label, false, false);
@@ -69,7 +70,7 @@ void QuickEntryView::attach(Gtk::Grid *page, PageHost *owner, bool unlisted_page
   list = Gtk::make_managed<Gtk::ListBox>();
   list->set_selection_mode(Gtk::SELECTION_SINGLE);
   list->set_can_focus(false);
-  list->get_accessible()->set_name("Matching species");
+  list->get_accessible()->set_name(_("Matching species"));
   for (size_t i = 0; i < QuickEntry::LIST_LIMIT; ++i) {
     auto *line = Gtk::make_managed<Gtk::Label>();
     line->set_xalign(0);
@@ -142,7 +143,7 @@ void QuickEntryView::refresh() {
   const SurveyState &survey = window->survey;
   if (survey.is_uploaded || !survey.survey_type) {
     shown = {};
-    status->set_text(survey.is_uploaded ? UPLOADED_TEXT : NO_TYPE_TEXT);
+    status->set_text(_(survey.is_uploaded ? UPLOADED_TEXT : NO_TYPE_TEXT));
     popover->hide();
     return;
   }
@@ -216,7 +217,7 @@ void QuickEntryView::commit() {
   if (window->survey.is_uploaded || !window->survey.survey_type) return;
   if (shown.can_mark) {
     const QuickSpecies &species = core.index().species()[shown.species_index];
-    const Glib::ustring done = "Marked: " + shown.status;
+    const Glib::ustring done = Glib::ustring::compose(_("Marked: %1"), shown.status);
     // The popup's own path, so every tree, the document and the checks follow.
     window->abundance_target_species = species.id;
     window->abun_menu(shown.code);

@@ -1,4 +1,6 @@
 #include "gui/pages/start-panel.h"
+#include "core/base/i18n.h"
+#include "core/base/report.h"
 
 #include <ctime>
 #include <functional>
@@ -63,7 +65,7 @@ void StartPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHost 
 
   survey_store = Gtk::TreeStore::create(survey_columns);
   survey_tree_view->set_model(survey_store);
-  survey_tree_view->append_column("Survey", survey_columns.label);
+  survey_tree_view->append_column(_("Survey"), survey_columns.label);
   survey_tree_view->signal_button_press_event().connect(
       sigc::mem_fun(*this, &StartPanel::on_survey_tree_button_press), false);
   survey_tree_view->signal_key_press_event().connect(
@@ -78,7 +80,7 @@ void StartPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHost 
 
 void StartPanel::connect_buttons() {
   updates_button->signal_clicked().connect([this] {
-    if (window->check_file_save_okay("checking for updates")) window->check_for_updates(CHOICE_NONE);
+    if (window->check_file_save_okay(_("checking for updates"))) window->check_for_updates(CHOICE_NONE);
   });
   upload_all_button->signal_clicked().connect([this] { window->upload_all_ready(); });
   upload_button->signal_clicked().connect(sigc::mem_fun(*this, &StartPanel::on_upload_clicked));
@@ -91,9 +93,11 @@ void StartPanel::connect_buttons() {
 
 void StartPanel::refresh_survey_list() {
   survey_store->clear();
-  add_state_rows(MyApp::IN_PROGRESS, "In Progress");
-  add_state_rows(MyApp::READY_TO_UPLOAD, "Ready To Upload");
-  add_state_rows(MyApp::UPLOADED, "Uploaded");
+  // The folders' names on disk stay as they are; the headings are shown
+  // in the language of the interface.
+  add_state_rows(MyApp::IN_PROGRESS, _("In Progress"));
+  add_state_rows(MyApp::READY_TO_UPLOAD, _("Ready To Upload"));
+  add_state_rows(MyApp::UPLOADED, _("Uploaded"));
   survey_tree_view->expand_row(Gtk::TreeModel::Path("0"), false);
   survey_tree_view->expand_row(Gtk::TreeModel::Path("1"), false);
 }
@@ -107,21 +111,22 @@ void StartPanel::add_state_rows(MyApp::WhichDir state, const char *heading) {
     debug_printf(0, "child filename = %s\n", path.c_str());
     int member_id = -1;
     std::string description = describe_survey_file(*app, path, &member_id);
-    if (description.empty()) description = "(corrupted survey file)";
+    if (description.empty()) description = _("(corrupted survey file)");
     const auto date = uploaded_on.find(path.substr(path.rfind('/') + 1));
-    if (date != uploaded_on.end()) description += " - uploaded on " + date->second;
+    if (date != uploaded_on.end())
+      description += format_message(_(" - uploaded on %s"), date->second.c_str());
     by_member[member_id][path] = description;
   }
 
   Gtk::TreeModel::Row state_row = *survey_store->append();
   state_row[survey_columns.state] = HEADING_ROW;
-  state_row[survey_columns.label] = by_member.empty() ? std::string(heading) + " (none)" : heading;
+  state_row[survey_columns.label] = by_member.empty() ? format_message(_("%s (none)"), heading) : heading;
   for (const auto &[member_id, files] : by_member) {
     Gtk::TreeModel::Row parent = state_row;
     if (by_member.size() > 1) {
       parent = *survey_store->append(state_row.children());
       parent[survey_columns.state] = HEADING_ROW;
-      parent[survey_columns.label] = "Member ID " + std::to_string(member_id);
+      parent[survey_columns.label] = format_message(_("Member ID %d"), member_id);
     }
     for (const auto &[path, description] : files) add_file_row(parent, path, state, description);
   }
@@ -155,9 +160,9 @@ std::vector<std::string> StartPanel::chosen_survey_paths() const {
 }
 
 void StartPanel::reset_buttons() {
-  edit_view_button->set_label("Edit");
+  edit_view_button->set_label(_("Edit"));
   edit_view_button->set_sensitive(false);
-  mark_button->set_label("Mark For Upload");
+  mark_button->set_label(_("Mark For Upload"));
   mark_button->set_sensitive(false);
   mark_button->hide();
   upload_button->set_sensitive(false);
@@ -171,9 +176,9 @@ void StartPanel::set_row_buttons(MyApp::WhichDir state) {
   }
   const bool ready = state == MyApp::READY_TO_UPLOAD;
   const bool uploaded = state == MyApp::UPLOADED;
-  edit_view_button->set_label(uploaded ? "View" : "Edit");
+  edit_view_button->set_label(uploaded ? _("View") : _("Edit"));
   edit_view_button->set_sensitive(true);
-  mark_button->set_label(ready ? "Un-Mark For Upload" : "Mark For Upload");
+  mark_button->set_label(ready ? _("Un-Mark For Upload") : _("Mark For Upload"));
   mark_button->set_sensitive(!uploaded);
   mark_button->set_visible(ready);
   upload_button->set_sensitive(ready);
@@ -252,7 +257,7 @@ bool StartPanel::on_survey_tree_popup_menu() {
 void StartPanel::open_selected_survey() {
   const std::string path = selected_survey_path();
   if (path.empty()) return;
-  if (window->check_file_save_okay("closing it to open the selected survey"))
+  if (window->check_file_save_okay(_("closing it to open the selected survey")))
     window->open_survey_in_new_window(path);
 }
 

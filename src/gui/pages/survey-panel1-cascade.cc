@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/base/debug.h"
+#include "core/base/i18n.h"
 #include "gui/base/icons.h"
 #include "core/app/my-app.h"
 #include "core/base/report.h"
@@ -53,7 +54,7 @@ void SurveyPanel1::on_subregion_changed() {
 }
 
 bool SurveyPanel1::species_loss_accepted(int count) {
-  int answer = run_question(*window, "Clear selected species?", species_loss_question(count),
+  int answer = run_question(*window, _("Clear selected species?"), species_loss_question(count),
                             Gtk::MESSAGE_WARNING,
                             {{"gtk-yes", Gtk::RESPONSE_ACCEPT}, {"gtk-cancel", Gtk::RESPONSE_CANCEL}},
                             Gtk::RESPONSE_CANCEL);
@@ -135,7 +136,7 @@ bool SurveyPanel1::type_change_accepted(int id) {
                            subtypes[id].has_inverts);
   if (hidden.empty()) return true;
   const int answer =
-      run_question(*window, "Clear selected species?",
+      run_question(*window, _("Clear selected species?"),
                    type_change_loss_question(static_cast<int>(hidden.size())), Gtk::MESSAGE_WARNING,
                    {{"gtk-yes", Gtk::RESPONSE_ACCEPT}, {"gtk-cancel", Gtk::RESPONSE_CANCEL}},
                    Gtk::RESPONSE_CANCEL);
@@ -178,14 +179,14 @@ void SurveyPanel1::survey_subtype_changed() {
 
 void SurveyPanel1::select_loaded_survey_type(const Glib::ustring &subregion, int type_id) {
   if (subregion.empty())
-    fatal_error("Can't load survey - empty subregion!");
+    fatal_error(_("Can't load survey - empty subregion!"));
   const auto &hidden = app->region_info->hidden_subtypes(subregion);
   auto found = hidden.find(type_id);
   if (found != hidden.end()) {
     debug_printf(0, "Hey, invisible subtype %d %s\n", type_id, found->second.c_str());
     // A saved survey keeps its type even when the data set no longer offers it.
     survey_subtype_box->add_item(type_id,
-                                 found->second + " - " + no_longer_available_label);
+                                 found->second + " - " + _(no_longer_available_label));
   }
   survey_subtype_box->select_id(type_id);
 }

@@ -1,4 +1,5 @@
 #include "gui/pages/survey-panel1.h"
+#include "core/base/i18n.h"
 
 #include "core/app/my-app.h"
 #include "core/data/data-defs.h"
@@ -65,7 +66,7 @@ void SurveyPanel1::fill_date_lists() {
 void SurveyPanel1::set_up_zone_tree() {
   geog_store = Gtk::TreeStore::create(geog_columns);
   geog_tree_view->set_model(geog_store);
-  geog_tree_view->append_column("Geographic Zone", geog_columns.display);
+  geog_tree_view->append_column(_("Geographic Zone"), geog_columns.display);
   geog_tree_view->signal_cursor_changed().connect(
       sigc::mem_fun(*this, &SurveyPanel1::on_geog_cursor_changed));
   geog_selection = geog_tree_view->get_selection();

@@ -1,4 +1,5 @@
 #include "gui/pages/survey-panel2.h"
+#include "core/base/i18n.h"
 
 #include "core/base/debug.h"
 #include "core/app/my-app.h"
@@ -19,7 +20,7 @@ SurveyPanel2::SurveyPanel2(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Buil
 void SurveyPanel2::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHost *owner) {
   keep_window(owner);
   look_up_widgets(builder);
-  temp_units_box->fill_pairs({{0, "Fahrenheit"}, {1, "Celsius"}}, -1);
+  temp_units_box->fill_pairs(temp_unit_choices(), -1);
   temp_units_box->set_active(0);
   fill_from_group(visibility_box, "visibility");
   fill_from_group(avg_depth_box, "depth");
@@ -27,7 +28,7 @@ void SurveyPanel2::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHos
   fill_from_group(current_box, "current");
   habitat_box->set_active(0);
   habitat_descr_label->set_markup(
-      "<i>Please select a survey location on the Survey Info Part 1 tab.</i>");
+      _("<i>Please select a survey location on the Survey Info Part 1 tab.</i>"));
   avg_depth_box->signal_changed().connect(sigc::mem_fun(*this, &SurveyPanel2::on_avg_depth_changed));
   max_depth_box->signal_changed().connect(sigc::mem_fun(*this, &SurveyPanel2::on_max_depth_changed));
   bottom_time_entry->signal_changed().connect(
@@ -79,7 +80,8 @@ void SurveyPanel2::update_for_survey_type() {
 }
 
 void SurveyPanel2::set_temp_units(const Glib::ustring &unit) {
-  temp_units_box->select_label(temp_unit_label(unit));
+  temp_units_box->select_id(temp_unit_id(unit));
+
 }
 
 std::vector<Gtk::Widget *> SurveyPanel2::all_widgets() const {

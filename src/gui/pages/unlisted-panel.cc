@@ -1,4 +1,5 @@
 #include "gui/pages/unlisted-panel.h"
+#include "core/base/i18n.h"
 
 #include "core/base/debug.h"
 #include "core/data/region-fish-info.h"
@@ -9,7 +10,8 @@
 namespace {
 
 const char *const NO_TYPE_TEXT =
-    "Please select a survey location and type on the Survey Info Part 1 tab.";
+    N_("Please select a survey location and type on the Survey Info Part 1 tab.");
+
 
 Glib::ustring text_column(GtkTreeModel *model, GtkTreeIter *row, int column) {
   gchar *text = nullptr;
@@ -113,14 +115,14 @@ void UnlistedPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHo
 
 void UnlistedPanel::clear_for_no_survey_type() {
   species_search->set_text("");
-  unlisted_instructions->set_markup(NO_TYPE_TEXT);
+  unlisted_instructions->set_markup(_(NO_TYPE_TEXT));
 }
 
 void UnlistedPanel::update_for_survey_type() {
   if (window->survey.survey_type) {
     unlisted_instructions->set_markup(
-        "Search for a species to add that was not found on the Listed Species page - <b>fish "
-        "only, please</b>.");
+        _("Search for a species to add that was not found on the Listed Species page - <b>fish "
+          "only, please</b>."));
   } else {
     clear_for_no_survey_type();
   }
@@ -228,7 +230,7 @@ void UnlistedPanel::detach_filters() {
 
 void UnlistedPanel::update_columns() {
   update_species_columns(window, {&selected_species_tree, &found_species_tree},
-                         "Number seen (click to change)");
+                         _("Number seen (click to change)"));
   selected_species_tree.tree->expand_all();
   found_species_tree.tree->expand_all();
 }

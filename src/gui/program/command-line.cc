@@ -4,10 +4,11 @@
 
 #include <cstdio>
 
+#include "core/base/i18n.h"
 #include "core/base/version.h"
 
 const char *command_line_description() {
-  return "Debug option:\n"
+  return _("Debug option:\n"
          "  -dN                      Print debug lines up to level N: 1 shows the folders\n"
          "                           and the server exchanges, 3 the loading of saved\n"
          "                           surveys, 10 and more every widget event; -d-2 silences\n"
@@ -26,16 +27,16 @@ const char *command_line_description() {
          "                             changes, and none offered at start-up\n"
          "  HOME, XDG_CONFIG_HOME      where surveys and a downloaded data set are kept\n"
          "\n"
-         "The program reads resources/ and data-files/ from its working directory.\n";
+         "The program reads resources/ and data-files/ from its working directory.\n");
 }
 
 int take_command_line(int &argc, char **&argv) {
   gboolean version = FALSE;
   GOptionEntry entries[] = {{"version", 0, 0, G_OPTION_ARG_NONE, &version,
-                             "Print the program's version and exit", nullptr},
+                             _("Print the program's version and exit"), nullptr},
                             {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr}};
   GOptionContext *context = g_option_context_new(nullptr);
-  g_option_context_set_summary(context, "Enter fish surveys offline and upload them later.");
+  g_option_context_set_summary(context, _("Enter fish surveys offline and upload them later."));
   g_option_context_set_description(context, command_line_description());
   g_option_context_add_main_entries(context, entries, nullptr);
   // The toolkit's own options, without opening the display yet.
@@ -44,7 +45,7 @@ int take_command_line(int &argc, char **&argv) {
   const bool parsed = g_option_context_parse(context, &argc, &argv, &error);
   g_option_context_free(context);
   if (!parsed) {
-    std::fprintf(stderr, "%s: %s\nTry \"%s --help\" for the options.\n", g_get_prgname(),
+    std::fprintf(stderr, _("%s: %s\nTry \"%s --help\" for the options.\n"), g_get_prgname(),
                  error->message, g_get_prgname());
     g_error_free(error);
     return 1;

@@ -9,6 +9,7 @@
 
 #include "gui/program/command-line.h"
 #include "core/base/debug-option.h"
+#include "core/base/language.h"
 #include "gui/base/gtk-presenter.h"
 #include "gui/base/icons.h"
 #include "core/app/my-app.h"
@@ -40,6 +41,8 @@ int main(int argc, char *argv[]) {
   // A file-size limit must fail the write with a message, not end the
   // program with the survey unsaved.
   std::signal(SIGXFSZ, SIG_IGN);
+  setup_language(program_catalogue_dir());
+  gtk_disable_setlocale();  // done above, with the fallback for missing locales
   take_debug_option(argc, argv);
   const int finished = take_command_line(argc, argv);
   if (finished >= 0) return finished;

@@ -1,4 +1,5 @@
 #include "gui/species/species-tree-columns.h"
+#include "core/base/i18n.h"
 
 #include "core/base/debug.h"
 #include "core/data/abundance-choices.h"
@@ -109,7 +110,7 @@ void SpeciesTreeColumns::print_abundance(int id, int code, const Glib::ustring &
   debug_printf(4, "set_abundance(): species id %d = %d (%s)\n", id, code, label.c_str());
 }
 
-const Glib::ustring &SpeciesTreeColumns::label_for(int id, int code) const {
+Glib::ustring SpeciesTreeColumns::label_for(int id, int code) const {
   const AbundanceChoiceList *list = choice_list;
   const RegionFishInfo *fish = window->survey.region_fish;
   if (id >= 0 && fish && list) {
@@ -117,7 +118,9 @@ const Glib::ustring &SpeciesTreeColumns::label_for(int id, int code) const {
                                window->app->abundance_choices);
   }
   const int index = abundance_label_index(code, list ? list->size() : 0);
-  return index < 0 ? empty_label : (*list)[index].label;
+  // The program's own choices ("None", "Present") are in the catalogue.
+  return index < 0 ? empty_label : Glib::ustring(_((*list)[index].label.c_str()));
+
 }
 
 void SpeciesTreeColumns::set_abundance(const Gtk::TreeModel::Row &row, int code) {

@@ -35,7 +35,7 @@ class SpeciesTreeColumns : public Gtk::TreeModel::ColumnRecord {
                                       const Glib::ustring &spanish_name, int code, bool listed,
                                       int shading);
   // The label a species' code shows: from the list its popup offered.
-  const Glib::ustring &label_for(int species_id, int code) const;
+  Glib::ustring label_for(int species_id, int code) const;
 
   Gtk::TreeModelColumn<int> species_id;
   Gtk::TreeModelColumn<Glib::ustring> common_name_markup;

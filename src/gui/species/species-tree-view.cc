@@ -1,4 +1,5 @@
 #include "gui/species/species-tree-view.h"
+#include "core/base/i18n.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +12,7 @@ void SpeciesTreeView::prepare(SpeciesHost *window, Gtk::TreeView *view) {
   tree = view;
   id_model_column = window->species_columns.species_id.index();
   selection = tree->get_selection();
-  id_column.set_title("ID");
+  id_column.set_title(_("ID"));
   id_column.pack_start(id_renderer, true);
   id_column.set_cell_data_func(id_renderer, sigc::mem_fun(*window, &SpeciesHost::render_id_cell));
   name_column.pack_start(name_renderer, true);
@@ -135,13 +136,13 @@ void update_species_columns(SpeciesHost *window, const std::vector<SpeciesTreeVi
     view->tree->append_column(view->id_column);
     view->text_model_columns.clear();
   }
-  const char *title = "Common Name";
+  const char *title = _("Common Name");
   const Gtk::TreeModelColumn<Glib::ustring> *name = &columns.common_name_markup;
   if (!survey.show_common_name) {
-    title = "Scientific Name";
+    title = _("Scientific Name");
     name = &columns.scientific_name_markup;
   } else if (survey.show_scientific_name) {
-    title = "Common + Scientific Names";
+    title = _("Common + Scientific Names");
     name = &columns.both_names_markup;
   }
   for (SpeciesTreeView *view : views) {
@@ -154,7 +155,7 @@ void update_species_columns(SpeciesHost *window, const std::vector<SpeciesTreeVi
   if (survey.show_spanish_name) {
     for (SpeciesTreeView *view : views) {
       view->tree->append_column(
-          *text_column("Spanish Name", columns.spanish_name_markup, true, view));
+          *text_column(_("Spanish Name"), columns.spanish_name_markup, true, view));
     }
   }
   for (SpeciesTreeView *view : views) {
@@ -253,7 +254,9 @@ void SpeciesTreeView::fit_columns() {
   tree->get_style_property("horizontal-separator", separator);
   const int indent = 2 * (expander + separator) + tree->get_level_indentation();
   int id_width = std::max(
-      text_width(id_renderer, *tree, "<span weight=\"bold\" fgcolor=\"blue\">Family</span>", true),
+      text_width(id_renderer, *tree,
+                 std::string("<span weight=\"bold\" fgcolor=\"blue\">") + _("Family") + "</span>",
+                 true),
       text_width(id_renderer, *tree, Glib::ustring::sprintf("%04d:", largest_id), true));
   id_column.set_fixed_width(std::max(indent + id_width, header_width(id_column)));
   for (size_t i = 0; i < text_model_columns.size() && i + 1 < columns.size(); ++i) {

@@ -1,5 +1,6 @@
 // The abundance popup's choice and the rows it changes.
 #include "core/base/debug.h"
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "gui/pages/unlisted-panel.h"
 #include "gui/window/survey-window.h"
@@ -24,7 +25,7 @@ bool find_species_row(const Gtk::TreeNodeChildren &rows, const SpeciesTreeColumn
 void SurveyWindow::abun_menu(int code) {
   const int id = abundance_target_species;
   if (id <= 0) {
-    show_error("**** Invalid ab chg target!!  abun=%d species id %d\n", code, id);
+    show_error(_("**** Invalid ab chg target!!  abun=%d species id %d\n"), code, id);
     return;
   }
   survey.species_abundance[id] = code;

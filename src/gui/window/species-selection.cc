@@ -1,5 +1,6 @@
 // The window's species stores and the selection they show.
 #include "core/base/debug.h"
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/data/region-fish-info.h"
 #include "gui/pages/listed-panel.h"
@@ -84,7 +85,8 @@ void SurveyWindow::render_id_cell(Gtk::CellRenderer *renderer,
   const int id = (*row)[species_columns.species_id];
   if (id < 0) {
     text->property_markup() =
-        row_theme.shown("<span weight=\"bold\" fgcolor=\"blue\">Family</span>");
+        row_theme.shown(std::string("<span weight=\"bold\" fgcolor=\"blue\">") + _("Family") +
+                        "</span>");
   } else {
     text->property_markup() = Glib::ustring::sprintf("%04d:", id);
   }

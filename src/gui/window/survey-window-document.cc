@@ -1,5 +1,6 @@
 // The survey document of the window: its values gathered from the pages and
 // handed to the document writer.
+#include "core/survey/survey-info-rules.h"
 #include "core/app/my-app.h"
 #include "gui/pages/confirm-panel.h"
 #include "core/survey/survey-writer.h"
@@ -24,7 +25,8 @@ SurveyValues SurveyWindow::gather_survey_values() const {
   const SurveyPanel2 &conditions = *conditions_page;
   values.surface_temp = conditions.surface_temp_entry->get_text();
   values.bottom_temp = conditions.bottom_temp_entry->get_text();
-  values.temp_units_label = conditions.temp_units_box->active_label();
+  values.temp_units_label = temp_unit_label_of_id(conditions.temp_units_box->active_id());
+
   values.bottom_time = conditions.bottom_time_entry->get_text();
   values.confirmed = confirm_page->confirm_bottom_time->get_active();
   values.visibility = conditions.visibility_box->active_id();

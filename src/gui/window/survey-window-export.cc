@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "gui/base/icons.h"
+#include "core/base/i18n.h"
 #include "core/app/my-app.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
@@ -26,14 +27,14 @@ std::string todays_export_name() {
 
 // Where the table goes; empty when the user cancelled.
 std::string ask_export_path(SurveyWindow &window) {
-  Gtk::FileChooserDialog dialog(window, "Export Surveys", Gtk::FILE_CHOOSER_ACTION_SAVE);
+  Gtk::FileChooserDialog dialog(window, _("Export Surveys"), Gtk::FILE_CHOOSER_ACTION_SAVE);
   if (!app_icons.empty()) dialog.set_icon_list(app_icons);
   dialog.set_local_only(true);
   dialog.set_do_overwrite_confirmation(true);
   dialog.add_button(Gtk::Stock::CANCEL, Gtk::RESPONSE_CANCEL);
   dialog.add_button(Gtk::Stock::SAVE, Gtk::RESPONSE_OK);
   auto filter = Gtk::FileFilter::create();
-  filter->set_name("CSV tables");
+  filter->set_name(_("CSV tables"));
   filter->add_pattern("*.csv");
   dialog.add_filter(filter);
   dialog.set_current_folder(user_documents_dir());
@@ -49,7 +50,7 @@ void SurveyWindow::on_export_surveys(const Glib::ustring &) { export_surveys_dia
 int SurveyWindow::export_surveys_dialog() {
   const std::vector<std::string> paths = start_page->chosen_survey_paths();
   if (paths.empty()) {
-    run_info_dialog(*this, "Nothing To Export", "There are no saved surveys to export.", true,
+    run_info_dialog(*this, _("Nothing To Export"), _("There are no saved surveys to export."), true,
                     true);
     return STATUS_CANCELLED;
   }
@@ -61,12 +62,13 @@ int SurveyWindow::export_surveys_dialog() {
   try {
     write_export_file(path, result.csv);
   } catch (...) {
-    const std::string why = capture_error_text("Unknown error (sorry!)", "Unknown error (sorry!)");
-    return show_error_titled("Export Failed", "Could not export the surveys to %s:\n%s",
+    const std::string why =
+        capture_error_text(_("Unknown error (sorry!)"), _("Unknown error (sorry!)"));
+    return show_error_titled(_("Export Failed"), _("Could not export the surveys to %s:\n%s"),
                              Glib::Markup::escape_text(path).c_str(),
                              Glib::Markup::escape_text(why).c_str());
   }
-  run_info_dialog(*this, "Surveys Exported",
+  run_info_dialog(*this, _("Surveys Exported"),
                   Glib::Markup::escape_text(export_summary(result, path)), true, true);
   return STATUS_OK;
 }

@@ -5,6 +5,7 @@
 #include <glibmm/markup.h>
 
 #include "core/base/debug.h"
+#include "core/base/i18n.h"
 #include "gui/base/icons.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
@@ -35,7 +36,7 @@ class SurveyChooser {
     dialog.add_button(Gtk::Stock::CANCEL, Gtk::RESPONSE_CANCEL);
     dialog.add_button(accept, Gtk::RESPONSE_OK);
     auto filter = Gtk::FileFilter::create();
-    filter->set_name("MAROLA survey files");
+    filter->set_name(_("MAROLA survey files"));
     for (const char *pattern : patterns) filter->add_pattern(pattern);
     dialog.add_filter(filter);
     preview.set_line_wrap(true);
@@ -55,8 +56,8 @@ class SurveyChooser {
 int SurveyWindow::open_survey_dialog() {
   const std::string folder = app->survey_dir(MyApp::IN_PROGRESS);
   debug_printf(2, "survey dir is %s\n", folder.c_str());
-  if (!check_file_save_okay("closing it to open a different survey")) return STATUS_CANCELLED;
-  SurveyChooser chooser(*this, "Open saved survey", folder, Gtk::Stock::OPEN,
+  if (!check_file_save_okay(_("closing it to open a different survey"))) return STATUS_CANCELLED;
+  SurveyChooser chooser(*this, _("Open saved survey"), folder, Gtk::Stock::OPEN,
                         {"*.MAROLA-Survey", "*.MAROLA_survey"});
   const int answer = chooser.dialog.run();
   if (answer != Gtk::RESPONSE_OK) {
@@ -82,7 +83,7 @@ int SurveyWindow::open_survey_in_new_window(const std::string &path) {
 }
 
 void SurveyWindow::start_new_survey() {
-  if (!check_file_save_okay("closing it to start a new survey")) return;
+  if (!check_file_save_okay(_("closing it to start a new survey"))) return;
   SurveyWindow *fresh = make_kept_survey_window(*app);
   carry_over_into(*fresh);
   std::string error_text;
@@ -124,21 +125,21 @@ void SurveyWindow::carry_over_into(SurveyWindow &fresh) {
 }
 
 void SurveyWindow::close_survey() {
-  if (check_file_save_okay("closing this survey")) hide();
+  if (check_file_save_okay(_("closing this survey"))) hide();
 }
 
 void SurveyWindow::quit_program() {
-  if (check_file_save_okay("exiting this program")) hide();
+  if (check_file_save_okay(_("exiting this program"))) hide();
 }
 
 bool SurveyWindow::on_delete_event(GdkEventAny *) {
-  return !check_file_save_okay("closing this survey");
+  return !check_file_save_okay(_("closing this survey"));
 }
 
 void SurveyWindow::delete_survey_dialog() {
   const std::string folder = app->survey_dir(MyApp::TOP_LEVEL);
   debug_printf(2, "survey dir is %s\n", folder.c_str());
-  SurveyChooser chooser(*this, "Delete saved survey", folder, Gtk::Stock::DELETE,
+  SurveyChooser chooser(*this, _("Delete saved survey"), folder, Gtk::Stock::DELETE,
                         {"*.MAROLA-Survey"});
   const int answer = chooser.dialog.run();
   if (answer != Gtk::RESPONSE_OK) {
@@ -154,18 +155,19 @@ bool SurveyWindow::confirm_and_delete(const std::string &path) {
   const std::string description = describe_survey_file(*app, path);
   const std::string shown_path = Glib::Markup::escape_text(path);
   if (description.empty()) {
-    show_error_titled("Not a survey file?", "%s does not appear to be a saved survey file!",
+    show_error_titled(_("Not a survey file?"), _("%s does not appear to be a saved survey file!"),
                       shown_path.c_str());
     return false;
   }
   const int answer = run_question(
-      *this, "Really delete saved survey?",
-      "Really delete this survey?\n\n" + Glib::Markup::escape_text(description),
+      *this, _("Really delete saved survey?"),
+      _("Really delete this survey?\n\n") + Glib::Markup::escape_text(description),
       Gtk::MESSAGE_INFO, {{"gtk-yes", Gtk::RESPONSE_ACCEPT}, {"gtk-cancel", Gtk::RESPONSE_CANCEL}},
       Gtk::RESPONSE_CANCEL);
   if (answer != Gtk::RESPONSE_ACCEPT) return false;
   if (std::remove(path.c_str()) != 0) {
-    show_os_error_titled("Deletion Failed", "Failed to delete survey file %s", shown_path.c_str());
+    show_os_error_titled(_("Deletion Failed"), _("Failed to delete survey file %s"),
+                         shown_path.c_str());
     return false;
   }
   forget_recovery_copies_of(path);

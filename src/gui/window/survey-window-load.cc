@@ -6,6 +6,7 @@
 #include <glibmm/markup.h>
 
 #include "core/base/debug.h"
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
 #include "core/data/region-info.h"
@@ -46,7 +47,7 @@ void apply_legacy_depth(SurveyPanel2 &conditions, const SurveyElement &e) {
   kept->select_id(e.number);
 }
 
-const char *const CANNOT_SAVE_TITLE = "Survey Cannot Be Saved As It Is";
+const char *const CANNOT_SAVE_TITLE = N_("Survey Cannot Be Saved As It Is");
 
 bool is_in_folder(const std::string &path, const std::string &folder) {
   const std::string prefix = folder + "/";
@@ -100,7 +101,7 @@ void SurveyWindow::apply_loaded_element(const SurveyElement &e) {
 void SurveyWindow::say_why_survey_cannot_be_saved() {
   const std::string text = unwritable_species_text(*app, gather_survey_values());
   if (text.empty()) return;
-  show_error_titled(CANNOT_SAVE_TITLE, "%s", Glib::Markup::escape_text(text).c_str());
+  show_error_titled(_(CANNOT_SAVE_TITLE), "%s", Glib::Markup::escape_text(text).c_str());
 }
 
 int SurveyWindow::load_survey(const std::string &path) {

@@ -2,6 +2,8 @@
 #include <cstdio>
 
 #include "core/base/report.h"
+#include "core/base/i18n.h"
+#include "core/base/language.h"
 #include "core/base/version.h"
 #include "core/net/upload.h"
 #include "gui/pages/confirm-panel.h"
@@ -88,45 +90,45 @@ void SurveyWindow::add_toggle_action(const Glib::ustring &name, const Glib::ustr
 bool SurveyWindow::build_menus() {
   action_group = Gtk::ActionGroup::create("");
   using W = SurveyWindow;
-  add_menu_action("FileMenu", "_File");
-  add_action("FileOpen", "_Open existing survey...", "Open saved survey file", &W::on_file_open,
+  add_menu_action("FileMenu", _("_File"));
+  add_action("FileOpen", _("_Open existing survey..."), _("Open saved survey file"), &W::on_file_open,
              Gtk::Stock::OPEN);
-  add_action("FileDelete", "_Delete saved survey...", "Delete a saved survey", &W::on_file_delete,
+  add_action("FileDelete", _("_Delete saved survey..."), _("Delete a saved survey"), &W::on_file_delete,
              Gtk::Stock::DELETE);
-  add_action("FileExport", "_Export Surveys…", "Save surveys as a table for a spreadsheet",
+  add_action("FileExport", _("_Export Surveys…"), _("Save surveys as a table for a spreadsheet"),
              &W::on_export_surveys, NO_STOCK);
-  add_action("FileNew", "_New survey...", "Start new survey", &W::on_file_new, Gtk::Stock::NEW);
-  add_action("FileSaveForLater", "_Save survey for later", "Save survey to finish later",
+  add_action("FileNew", _("_New survey..."), _("Start new survey"), &W::on_file_new, Gtk::Stock::NEW);
+  add_action("FileSaveForLater", _("_Save survey for later"), _("Save survey to finish later"),
              &W::on_save_for_later, Gtk::Stock::SAVE);
-  add_action("FileSaveForUpload", "Mark as _ready to upload", "Save survey for later uploading",
+  add_action("FileSaveForUpload", _("Mark as _ready to upload"), _("Save survey for later uploading"),
              &W::on_save_for_upload, NO_STOCK);
-  add_action("FileUploadThis", "_Upload this survey", "Upload only this survey now",
+  add_action("FileUploadThis", _("_Upload this survey"), _("Upload only this survey now"),
              &W::on_upload_this, Gtk::Stock::NETWORK);
-  add_action("FileUploadAll", "Upload _all ready surveys", "Upload all surveys marked ready now",
+  add_action("FileUploadAll", _("Upload _all ready surveys"), _("Upload all surveys marked ready now"),
              &W::on_upload_all, Gtk::Stock::NETWORK);
-  add_action("FileClose", "_Close Survey", "Close current survey", &W::on_file_close,
+  add_action("FileClose", _("_Close Survey"), _("Close current survey"), &W::on_file_close,
              Gtk::Stock::CLOSE);
-  add_action("FileQuit", "_Quit", "Quit program and close all windows", &W::on_file_quit,
+  add_action("FileQuit", _("_Quit"), _("Quit program and close all windows"), &W::on_file_quit,
              Gtk::Stock::QUIT);
-  add_menu_action("EditMenu", "_Edit");
-  add_action("EditCut", "Cut", "Cut", &W::on_unimplemented_action, Gtk::Stock::CUT);
-  add_action("EditCopy", "Copy", "Copy", &W::on_unimplemented_action, Gtk::Stock::COPY);
-  add_action("EditPaste", "Paste", "Paste", &W::on_unimplemented_action, Gtk::Stock::PASTE);
-  add_menu_action("ViewMenu", "_View");
-  add_toggle_action("ViewToolbar", "_Toolbar", "View toolbar", &W::on_view_toolbar, NO_STOCK);
-  add_menu_action("WindowMenu", "_Window");
-  add_menu_action("HelpMenu", "_Help");
-  add_action("HelpInstructions", "_Instructions", "Show information about how to use this program",
+  add_menu_action("EditMenu", _("_Edit"));
+  add_action("EditCut", _("Cut"), _("Cut"), &W::on_unimplemented_action, Gtk::Stock::CUT);
+  add_action("EditCopy", _("Copy"), _("Copy"), &W::on_unimplemented_action, Gtk::Stock::COPY);
+  add_action("EditPaste", _("Paste"), _("Paste"), &W::on_unimplemented_action, Gtk::Stock::PASTE);
+  add_menu_action("ViewMenu", _("_View"));
+  add_toggle_action("ViewToolbar", _("_Toolbar"), _("View toolbar"), &W::on_view_toolbar, NO_STOCK);
+  add_menu_action("WindowMenu", _("_Window"));
+  add_menu_action("HelpMenu", _("_Help"));
+  add_action("HelpInstructions", _("_Instructions"), _("Show information about how to use this program"),
              &W::on_help_instructions, Gtk::Stock::HELP);
-  add_action("HelpContact", "_Contact MAROLA", "How to contact Nautiren", &W::on_help_contact,
+  add_action("HelpContact", _("_Contact MAROLA"), _("How to contact Nautiren"), &W::on_help_contact,
              NO_STOCK);
-  add_action("HelpCheckForUpdates", "Check For _Updates",
-             "Check MAROLA web site for updated program or data files", &W::on_check_for_updates,
+  add_action("HelpCheckForUpdates", _("Check For _Updates"),
+             _("Check MAROLA web site for updated program or data files"), &W::on_check_for_updates,
              NO_STOCK);
-  add_action("HelpReleaseNotes", "_Release Notes",
-             "Show what has been changed recently in this program", &W::on_help_release_notes,
+  add_action("HelpReleaseNotes", _("_Release Notes"),
+             _("Show what has been changed recently in this program"), &W::on_help_release_notes,
              NO_STOCK);
-  add_action("HelpAbout", "_About MAROLA Survey...", "About MAROLA Survey", &W::on_help_about,
+  add_action("HelpAbout", _("_About MAROLA Survey..."), _("About MAROLA Survey"), &W::on_help_about,
              Gtk::Stock::ABOUT);
 
   ui_manager = Gtk::UIManager::create();
@@ -185,7 +187,7 @@ void SurveyWindow::show_help_text(const char *path, const char *missing_format,
     return;
   }
   // Broken markup in the file leaves this first text showing.
-  instructions_label->set_markup(Glib::ustring("error parsing markup in ") + path);
+  instructions_label->set_markup(Glib::ustring(_("error parsing markup in ")) + path);
   instructions_label->set_markup(text);
   instructions_dialog->set_title(title);
   instructions_dialog->run();
@@ -193,13 +195,14 @@ void SurveyWindow::show_help_text(const char *path, const char *missing_format,
 }
 
 void SurveyWindow::on_help_instructions(const Glib::ustring &) {
-  show_help_text("resources/instructions.txt", "Failed to read instructions file %s",
-                 "Instructions for survey data entry");
+  show_help_text(translated_file("resources", "instructions.txt").c_str(),
+                 _("Failed to read instructions file %s"), _("Instructions for survey data entry"));
 }
 
 void SurveyWindow::on_help_release_notes(const Glib::ustring &) {
-  show_help_text("resources/release-notes.txt", "Failed to read release notes file %s",
-                 Glib::ustring("Release notes - Version ") + PROGRAM_VERSION);
+  show_help_text(translated_file("resources", "release-notes.txt").c_str(),
+                 _("Failed to read release notes file %s"),
+                 Glib::ustring::compose(_("Release notes - Version %1"), PROGRAM_VERSION));
 }
 
 void SurveyWindow::on_help_contact(const Glib::ustring &) {
@@ -236,7 +239,7 @@ void SurveyWindow::on_save_for_upload(const Glib::ustring &) {
 void SurveyWindow::on_upload_all(const Glib::ustring &) { upload_all_ready(); }
 
 void SurveyWindow::on_check_for_updates(const Glib::ustring &) {
-  if (check_file_save_okay("checking for updates")) check_for_updates(CHOICE_NONE);
+  if (check_file_save_okay(_("checking for updates"))) check_for_updates(CHOICE_NONE);
 }
 
 void SurveyWindow::on_file_close(const Glib::ustring &) { close_survey(); }

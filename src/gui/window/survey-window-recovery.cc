@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/app/my-app.h"
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
 #include "gui/pages/confirm-panel.h"
@@ -139,7 +140,7 @@ void WindowRecovery::write_now() {
     store.write(slot, text, survey.file_path, survey.file_etag);
     autosave_failing = false;
   } catch (...) {
-    report_write_failure(capture_error_text("Unknown error", "Unknown error"));
+    report_write_failure(capture_error_text(_("Unknown error"), _("Unknown error")));
   }
 }
 
@@ -184,9 +185,9 @@ void SurveyWindow::forget_recovery_copies_of(const std::string &path) {
 
 namespace {
 
-const char *const RECOVER_TITLE = "Recover Unsaved Surveys?";
-const char *const DISCARD_TITLE = "Discard Unsaved Surveys?";
-const char *const DAMAGED_TITLE = "Damaged Recovery Copies";
+const char *const RECOVER_TITLE = N_("Recover Unsaved Surveys?");
+const char *const DISCARD_TITLE = N_("Discard Unsaved Surveys?");
+const char *const DAMAGED_TITLE = N_("Damaged Recovery Copies");
 
 Glib::ustring escaped(const std::string &text) { return Glib::Markup::escape_text(text); }
 
@@ -198,29 +199,33 @@ std::string shown_path(const std::string &path) {
 
 Glib::ustring offer_text(MyApp &app, const std::vector<OrphanCopy> &copies) {
   Glib::ustring text =
-      "MAROLA Survey ended before these surveys were saved; their last changes were kept:\n";
+      _("MAROLA Survey ended before these surveys were saved; their last changes were kept:\n");
   for (const OrphanCopy &copy : copies) {
     std::string description = describe_survey_file(app, copy.path);
-    if (description.empty()) description = "Survey";
-    text += "\n<b>" + escaped(description) + "</b>\n    last written " +
-            recovery_time_text(copy.info.written) + ", ";
+    if (description.empty()) description = _("Survey");
+    text += "\n<b>" + escaped(description) + "</b>\n    " +
+            Glib::ustring::compose(_("last written %1"), recovery_time_text(copy.info.written)) +
+            ", ";
     text += copy.info.origin_path.empty()
-                ? Glib::ustring("never saved")
-                : "changes to the saved file " + escaped(shown_path(copy.info.origin_path));
+                ? Glib::ustring(_("never saved"))
+                : Glib::ustring::compose(_("changes to the saved file %1"),
+                                         escaped(shown_path(copy.info.origin_path)));
     text += "\n";
   }
   text +=
-      "\nRecover opens each in a window of its own, to be saved as usual.\n"
-      "Discard deletes them.\nLater keeps them for the next start.";
+      _("\nRecover opens each in a window of its own, to be saved as usual.\n"
+        "Discard deletes them.\nLater keeps them for the next start.");
   return text;
 }
 
 bool confirm_discard(SurveyWindow &parent, size_t count) {
-  const Glib::ustring text = "Really delete " + std::to_string(count) +
-                             (count == 1 ? " unsaved survey" : " unsaved surveys") +
-                             "?\nTheir changes <b>cannot be recovered</b> afterwards.";
-  return run_question(parent, DISCARD_TITLE, text, Gtk::MESSAGE_WARNING,
-                      {{"Discard", Gtk::RESPONSE_ACCEPT}, {"gtk-cancel", Gtk::RESPONSE_CANCEL}},
+  const Glib::ustring text = Glib::ustring::compose(
+      P_("Really delete %1 unsaved survey?\nTheir changes <b>cannot be recovered</b> afterwards.",
+         "Really delete %1 unsaved surveys?\nTheir changes <b>cannot be recovered</b> afterwards.",
+         count),
+      count);
+  return run_question(parent, _(DISCARD_TITLE), text, Gtk::MESSAGE_WARNING,
+                      {{_("Discard"), Gtk::RESPONSE_ACCEPT}, {"gtk-cancel", Gtk::RESPONSE_CANCEL}},
                       Gtk::RESPONSE_CANCEL) == Gtk::RESPONSE_ACCEPT;
 }
 
@@ -228,9 +233,9 @@ void report_damaged(const std::vector<DamagedCopy> &damaged) {
   std::string list;
   for (const DamagedCopy &copy : damaged)
     list += "\n" + escaped(copy.kept_at) + ": " + escaped(copy.reason);
-  show_error_titled(DAMAGED_TITLE,
-                    "These recovery copies are not readable surveys. They were not deleted; "
-                    "they are kept here:%s",
+  show_error_titled(_(DAMAGED_TITLE),
+                    _("These recovery copies are not readable surveys. They were not deleted; "
+                      "they are kept here:%s"),
                     list.c_str());
 }
 
@@ -266,10 +271,10 @@ std::vector<SurveyWindow *> offer_recovered_surveys(SurveyWindow &first) {
   if (copies.empty()) return opened;
 
   const int answer =
-      run_question(first, RECOVER_TITLE, offer_text(app, copies), Gtk::MESSAGE_QUESTION,
-                   {{"Recover", Gtk::RESPONSE_ACCEPT},
-                    {"Discard", Gtk::RESPONSE_REJECT},
-                    {"Later", Gtk::RESPONSE_CANCEL}},
+      run_question(first, _(RECOVER_TITLE), offer_text(app, copies), Gtk::MESSAGE_QUESTION,
+                   {{_("Recover"), Gtk::RESPONSE_ACCEPT},
+                    {_("Discard"), Gtk::RESPONSE_REJECT},
+                    {_("Later"), Gtk::RESPONSE_CANCEL}},
                    Gtk::RESPONSE_ACCEPT);
   if (answer == Gtk::RESPONSE_ACCEPT) {
     for (const OrphanCopy &copy : copies) {

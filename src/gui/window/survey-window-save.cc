@@ -5,6 +5,7 @@
 #include <glibmm/markup.h>
 
 #include "core/base/debug.h"
+#include "core/base/i18n.h"
 #include "gui/base/icons.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const char *const NOT_SAVED_TITLE = "ERROR: Survey NOT Saved!!!";
+const char *const NOT_SAVED_TITLE = N_("ERROR: Survey NOT Saved!!!");
 
 enum SavedAnswer { START_NEW = 1, QUIT_PROGRAM = 2, OPEN_SAVED = 3 };
 
@@ -29,10 +30,11 @@ std::string folder_of(const std::string &path) {
 }
 
 Glib::ustring unsaved_question(const Glib::ustring &reason) {
-  return "Survey has been changed without being saved!\nSave it before " + reason +
-         "?\nClick Save to save and proceed,\nNo to <b>abandon your survey</b>,\nor Cancel to do "
-         "nothing instead of " +
-         reason + ".";
+  // TRANSLATORS: %1 says what the user was about to do ("closing this survey").
+  return Glib::ustring::compose(
+      _("Survey has been changed without being saved!\nSave it before %1?\nClick Save to save and "
+        "proceed,\nNo to <b>abandon your survey</b>,\nor Cancel to do nothing instead of %1."),
+      reason);
 }
 
 // A moved survey's old copy goes only while it is still what this window
@@ -68,7 +70,7 @@ bool SurveyWindow::check_file_save_okay(const Glib::ustring &reason) {
   debug_printf(0, "check_file_save_okay(\"%s\"):\n    last saved = %s\n    now = %s\n",
                reason.c_str(), survey.saved_text.c_str(), survey.document_text.c_str());
   write_recovery_copy();
-  const int answer = run_question(*this, "Survey Not Saved Yet!", unsaved_question(reason),
+  const int answer = run_question(*this, _("Survey Not Saved Yet!"), unsaved_question(reason),
                                   Gtk::MESSAGE_WARNING,
                                   {{"gtk-save", Gtk::RESPONSE_ACCEPT},
                                    {"gtk-no", Gtk::RESPONSE_NO},
@@ -117,11 +119,11 @@ void SurveyWindow::remove_moved_copy(const std::string &old_path, const std::str
 
 int SurveyWindow::save_survey(MyApp::WhichDir folder, SaveMode mode) {
   if (survey.subregion_code.empty())
-    return show_error_titled(NOT_SAVED_TITLE,
-                             "Sorry, you must select a location before you can save a survey!");
+    return show_error_titled(_(NOT_SAVED_TITLE),
+                             _("Sorry, you must select a location before you can save a survey!"));
   if (survey.is_uploaded)
-    return show_error_titled(NOT_SAVED_TITLE,
-                             "This survey was already uploaded and cannot be changed offline.");
+    return show_error_titled(_(NOT_SAVED_TITLE),
+                             _("This survey was already uploaded and cannot be changed offline."));
   std::string target = survey.file_path;
   try {
     std::string error_text;
@@ -139,8 +141,9 @@ int SurveyWindow::save_survey(MyApp::WhichDir folder, SaveMode mode) {
     remove_moved_copy(old_path, old_etag, target);
     start_page->refresh_survey_list();
   } catch (...) {
-    const std::string why = capture_error_text("Unknown error (sorry!)", "Unknown exception (sorry!)");
-    return show_error_titled(NOT_SAVED_TITLE, "FAILED to save survey to %s!\n%s",
+    const std::string why =
+        capture_error_text(_("Unknown error (sorry!)"), _("Unknown exception (sorry!)"));
+    return show_error_titled(_(NOT_SAVED_TITLE), _("FAILED to save survey to %s!\n%s"),
                              Glib::Markup::escape_text(target).c_str(),
                              Glib::Markup::escape_text(why).c_str());
   }
@@ -149,16 +152,17 @@ int SurveyWindow::save_survey(MyApp::WhichDir folder, SaveMode mode) {
 }
 
 void SurveyWindow::show_saved_dialog(SaveMode mode) {
-  const Glib::ustring text =
-      "Survey saved to " + survey.file_path +
-      "\n\nTo return to this survey later, select Open Survey under the File menu.";
+  const Glib::ustring text = Glib::ustring::compose(
+      _("Survey saved to %1\n\nTo return to this survey later, select Open Survey under the File "
+        "menu."),
+      survey.file_path);
   Gtk::MessageDialog dialog(*this, text, false, Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK, false);
-  dialog.set_title("Survey Saved");
+  dialog.set_title(_("Survey Saved"));
   if (!app_icons.empty()) dialog.set_icon_list(app_icons);
   if (mode == SAVE_INTERACTIVE) {
-    dialog.add_button("Open Saved Survey", OPEN_SAVED);
-    dialog.add_button("Start New Survey", START_NEW);
-    dialog.add_button("Quit Program", QUIT_PROGRAM);
+    dialog.add_button(_("Open Saved Survey"), OPEN_SAVED);
+    dialog.add_button(_("Start New Survey"), START_NEW);
+    dialog.add_button(_("Quit Program"), QUIT_PROGRAM);
   }
   const int answer = dialog.run();
   dialog.hide();

@@ -2,6 +2,7 @@
 #include <gtkmm/application.h>
 
 #include "core/base/debug.h"
+#include "core/base/i18n.h"
 #include "core/app/my-app.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
@@ -48,7 +49,7 @@ class WindowUploadHost : public UploadHost {
   bool continue_with(const std::vector<std::string> &still_ready) override {
     std::string text = continue_upload_question_text(
         describe_survey_list(*window_.app, still_ready, window_.survey.file_path));
-    return run_info_dialog(window_, CONTINUE_UPLOAD_QUESTION_TITLE, text, true, false,
+    return run_info_dialog(window_, _(CONTINUE_UPLOAD_QUESTION_TITLE), text, true, false,
                            {{"gtk-yes", Gtk::RESPONSE_ACCEPT}, {"gtk-no", Gtk::RESPONSE_NO}}) ==
            Gtk::RESPONSE_ACCEPT;
   }
@@ -61,11 +62,11 @@ class WindowUpdateHost : public UpdateHost {
  public:
   explicit WindowUpdateHost(SurveyWindow &window) : window_(window) {}
   bool announce_program(const std::string &markup) override {
-    return run_info_dialog(window_, NEW_PROGRAM_TITLE, markup, true, false,
+    return run_info_dialog(window_, _(NEW_PROGRAM_TITLE), markup, true, false,
                            {{"gtk-ok", Gtk::RESPONSE_ACCEPT}}) == Gtk::RESPONSE_ACCEPT;
   }
   bool offer_data(const std::string &markup) override {
-    return run_info_dialog(window_, NEW_DATA_TITLE, markup, true, false,
+    return run_info_dialog(window_, _(NEW_DATA_TITLE), markup, true, false,
                            {{"gtk-yes", Gtk::RESPONSE_ACCEPT},
                             {"gtk-cancel", Gtk::RESPONSE_CANCEL}}) == Gtk::RESPONSE_ACCEPT;
   }
@@ -73,7 +74,7 @@ class WindowUpdateHost : public UpdateHost {
     return window_.download_and_install_data(client, archive_url);
   }
   void report_up_to_date() override {
-    run_info_dialog(window_, UP_TO_DATE_TITLE, UP_TO_DATE_TEXT, false, true);
+    run_info_dialog(window_, _(UP_TO_DATE_TITLE), _(UP_TO_DATE_TEXT), false, true);
   }
 
  private:
@@ -107,20 +108,20 @@ int SurveyWindow::upload_and_report(const std::string &path) {
   int choice = CHOICE_NONE;
   if (upload_survey_file(path) == STATUS_OK)
     choice =
-        run_info_dialog(*this, UPLOAD_SUCCESS_TITLE, upload_success_text(app->data_entry_page_url),
+        run_info_dialog(*this, _(UPLOAD_SUCCESS_TITLE), upload_success_text(app->data_entry_page_url),
                         false, true, follow_up_buttons());
   return check_for_updates(choice);
 }
 
 void SurveyWindow::on_upload_this(const Glib::ustring &) {
   if (survey.is_uploaded) {
-    show_error_titled("ERROR: Survey Already Uploaded!!!",
-                      "This survey was already uploaded and cannot be changed offline.");
+    show_error_titled(_("ERROR: Survey Already Uploaded!!!"),
+                      _("This survey was already uploaded and cannot be changed offline."));
     return;
   }
   confirm_page->validate_survey();
   if (!survey.is_valid) {
-    show_error_titled(CANT_UPLOAD_TITLE, "%s", CANT_UPLOAD_TEXT);
+    show_error_titled(_(CANT_UPLOAD_TITLE), "%s", _(CANT_UPLOAD_TEXT));
     go_to_page(confirm_page->page_number);
     return;
   }
@@ -131,7 +132,7 @@ void SurveyWindow::on_upload_this(const Glib::ustring &) {
 void SurveyWindow::on_upload_clicked() {
   confirm_page->validate_survey();
   if (!survey.is_valid) {
-    show_error_titled(CANT_UPLOAD_TITLE, "%s", CANT_UPLOAD_TEXT);
+    show_error_titled(_(CANT_UPLOAD_TITLE), "%s", _(CANT_UPLOAD_TEXT));
     go_to_page(confirm_page->page_number);
     return;
   }
@@ -143,7 +144,7 @@ void SurveyWindow::on_upload_clicked() {
   }
   std::string text =
       upload_all_question_text(describe_survey_list(*app, ready, survey.file_path), true);
-  int answer = run_info_dialog(*this, UPLOAD_ALL_QUESTION_TITLE, text, true, false,
+  int answer = run_info_dialog(*this, _(UPLOAD_ALL_QUESTION_TITLE), text, true, false,
                                {{"gtk-yes", Gtk::RESPONSE_ACCEPT},
                                 {"gtk-no", Gtk::RESPONSE_NO},
                                 {"gtk-cancel", Gtk::RESPONSE_CANCEL}});
@@ -159,12 +160,12 @@ void SurveyWindow::upload_all_ready() {
     save_survey(MyApp::READY_TO_UPLOAD, SAVE_SILENT);
   std::vector<std::string> ready = list_ready_to_upload(*app);
   if (ready.empty()) {
-    show_error_titled(NO_SURVEYS_READY_TITLE, "%s", NO_SURVEYS_READY_TEXT);
+    show_error_titled(_(NO_SURVEYS_READY_TITLE), "%s", _(NO_SURVEYS_READY_TEXT));
     return;
   }
   std::string text =
       upload_all_question_text(describe_survey_list(*app, ready, survey.file_path), false);
-  if (run_info_dialog(*this, UPLOAD_ALL_QUESTION_TITLE, text, true, false,
+  if (run_info_dialog(*this, _(UPLOAD_ALL_QUESTION_TITLE), text, true, false,
                       {{"gtk-yes", Gtk::RESPONSE_ACCEPT}, {"gtk-cancel", Gtk::RESPONSE_CANCEL}}) ==
       Gtk::RESPONSE_ACCEPT)
     upload_surveys(ready);
@@ -209,7 +210,7 @@ int SurveyWindow::check_for_updates(int choice) {
 int SurveyWindow::download_and_install_data(HttpClient &client, const std::string &address) {
   int status = install_data_update(*app, client, address);
   if (status == STATUS_DATA_RELOADED)
-    run_info_dialog(*this, DATA_INSTALLED_TITLE, DATA_INSTALLED_TEXT, false, true);
+    run_info_dialog(*this, _(DATA_INSTALLED_TITLE), _(DATA_INSTALLED_TEXT), false, true);
   return status;
 }
 
@@ -217,7 +218,7 @@ void SurveyWindow::rebuild_on_new_data() {
   // The new window shows the survey as last saved; unsaved changes would be
   // lost without a word, so they are offered for saving first. Cancel keeps
   // this window, on the previous tables, which stay valid.
-  if (!check_file_save_okay("switching to the new data files")) return;
+  if (!check_file_save_okay(_("switching to the new data files"))) return;
   SurveyWindow *fresh = make_kept_survey_window(*app);
   if (!survey.file_path.empty()) fresh->load_survey(survey.file_path);
   fresh->show();

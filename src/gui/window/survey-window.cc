@@ -1,4 +1,5 @@
 #include "gui/window/survey-window.h"
+#include "core/base/i18n.h"
 
 #include <glibmm/markup.h>
 
@@ -30,13 +31,15 @@ const char *const LAYOUT_FILE = "resources/survey-ui.glade";
 // layout's own tags, so they are escaped to show as written.
 std::string layout_failure(const char *kind, const Glib::ustring &text) {
   if (text.empty())
-    return format_message("Unknown error loading %s", LAYOUT_FILE);
-  return format_message("%s loading %s: %s", kind, LAYOUT_FILE,
+    return format_message(_("Unknown error loading %s"), LAYOUT_FILE);
+  return format_message(_("%s loading %s: %s"), kind, LAYOUT_FILE,
                         Glib::Markup::escape_text(text).c_str());
 }
 
 Glib::RefPtr<Gtk::Builder> load_layout() {
   auto builder = Gtk::Builder::create();
+  // Before the file: the builder translates the layout's texts as it reads them.
+  builder->set_translation_domain(GETTEXT_PACKAGE);
   std::string failure;
   try {
     builder->add_from_file(LAYOUT_FILE);
@@ -47,9 +50,9 @@ Glib::RefPtr<Gtk::Builder> load_layout() {
   } catch (const Gtk::BuilderError &e) {
     failure = layout_failure("BuilderError", e.what());
   } catch (const Glib::Exception &e) {
-    failure = layout_failure("Unexpected error", e.what());
+    failure = layout_failure(_("Unexpected error"), e.what());
   } catch (const std::exception &e) {
-    failure = layout_failure("Unexpected error", e.what());
+    failure = layout_failure(_("Unexpected error"), e.what());
   } catch (...) {
     failure = layout_failure("", "");
   }
@@ -147,7 +150,8 @@ void SurveyWindow::build_abundance_menus() {
     for (const auto &choice : menu_choices(lists[subtype])) {
       debug_printf(29, "For %d, adding %d %s\n", static_cast<int>(subtype), choice.abun,
                    choice.label.c_str());
-      auto item = Gtk::make_managed<Gtk::MenuItem>(choice.label, false);
+      auto item = Gtk::make_managed<Gtk::MenuItem>(_(choice.label.c_str()), false);
+
       menu->append(*item);
       item->signal_activate().connect(
           sigc::bind(sigc::mem_fun(*this, &SurveyWindow::abun_menu), static_cast<int>(choice.abun)));
@@ -218,13 +222,13 @@ bool SurveyWindow::fill_next_page() {
 }
 
 void SurveyWindow::attach_pages(const Glib::RefPtr<Gtk::Builder> &builder) {
-  attach_page(builder, start_page, "start_panel", "Start/Open Survey");
-  attach_page(builder, member_page, "member_panel", "Member Info");
-  attach_page(builder, location_page, "survey_panel1", "Survey Info Part 1");
-  attach_page(builder, conditions_page, "survey_panel2", "Survey Info Part 2");
-  attach_page(builder, listed_page, "listed_panel", "Listed Species");
-  attach_page(builder, unlisted_page, "unlisted_panel", "Unlisted Species");
-  attach_page(builder, confirm_page, "confirm_panel", "Confirmation");
+  attach_page(builder, start_page, "start_panel", _("Start/Open Survey"));
+  attach_page(builder, member_page, "member_panel", _("Member Info"));
+  attach_page(builder, location_page, "survey_panel1", _("Survey Info Part 1"));
+  attach_page(builder, conditions_page, "survey_panel2", _("Survey Info Part 2"));
+  attach_page(builder, listed_page, "listed_panel", _("Listed Species"));
+  attach_page(builder, unlisted_page, "unlisted_panel", _("Unlisted Species"));
+  attach_page(builder, confirm_page, "confirm_panel", _("Confirmation"));
 }
 
 void SurveyWindow::set_icons_and_version() {
@@ -234,7 +238,8 @@ void SurveyWindow::set_icons_and_version() {
     instructions_dialog->set_icon_list(app_icons);
     about_dialog->set_icon_list(app_icons);
   }
-  about_dialog->set_version(Glib::ustring("Version ") + PROGRAM_VERSION + "\nBuilt " + BUILD_STAMP);
+  about_dialog->set_version(
+      Glib::ustring::compose(_("Version %1\nBuilt %2"), PROGRAM_VERSION, BUILD_STAMP));
 }
 
 void SurveyWindow::record_baselines() {
