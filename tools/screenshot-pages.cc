@@ -19,6 +19,7 @@
 
 #include "gui/base/icons.h"
 #include "core/app/my-app.h"
+#include "core/base/language.h"
 #include "core/base/status.h"
 #include "core/data/abundance-choices.h"
 #include "gui/pages/listed-panel.h"
@@ -398,9 +399,20 @@ int take_pictures(const Glib::RefPtr<Gtk::Application> &gtk_app, const std::stri
   return step_missed ? 1 : 0;
 }
 
+// The build's catalogue beside the tools' folder, or the one named by
+// MAROLA_CATALOGUE_DIR: LANGUAGE=es takes the pictures in Spanish.
+std::string catalogue_dir() {
+  if (const char *dir = std::getenv("MAROLA_CATALOGUE_DIR")) return dir;
+  gchar *program = g_file_read_link("/proc/self/exe", nullptr);
+  const std::string folder = program ? Glib::path_get_dirname(program) : std::string(".");
+  g_free(program);
+  return folder + "/../po";
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
+  setup_language(catalogue_dir());
   if (argc != 2) {
     std::fprintf(stderr, "usage: screenshot-pages FOLDER\n");
     return 2;
