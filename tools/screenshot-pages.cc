@@ -88,6 +88,51 @@ const Sighting UNLISTED_SIGHTINGS[] = {
     {"Canary Rockfish", "Few"},
 };
 
+// The Spanish pictures: a dive at Los Islotes in the Gulf of California,
+// whose species have Spanish names.
+const Step SAMPLE_SURVEY_ES[] = {
+    {TYPE, "member_id", "10482", 0},
+    {TYPE, "last_name", "Ramírez", 0},
+    {CHOOSE, "subregion", "Gulf of California", 1},
+    {CHOOSE, "survey_subtype", "Fish Survey", 1},
+    {CHOOSE, "month", "agosto", 8},
+    {CHOOSE, "mday", "17", 17},
+    {CHOOSE, "year", "", 1},
+    {CHOOSE, "dive_start", "10am", 3},
+    {TYPE, "zonecode", "11010001", 0},
+    {TYPE, "surface_temp", "27", 0},
+    {TYPE, "bottom_temp", "24", 0},
+    {CHOOSE, "temp_units", "Celsius", 1},
+    {TYPE, "bottom_time", "52", 0},
+    {CHOOSE, "visibility", "50-75 ft", 4},
+    {CHOOSE, "avg_depth", "30-40 ft", 3},
+    {CHOOSE, "max_depth", "50-60 ft", 4},
+    {CHOOSE, "current", "Weak", 1},
+    {CHOOSE, "habitat", "Rocky reef", 1},
+    {TYPE, "species_search", "Angelfish", 0},
+};
+const Sighting SIGHTINGS_ES[] = {
+    {"King Angelfish", "Many"},     {"Cortez Angelfish", "Few"},
+    {"Panamic Sergeant Major", "Abundant"}, {"Giant Hawkfish", "Single"},
+    {"Barberfish", "Few"},          {"Bumphead Parrotfish", "Single"},
+    {"Yellowtail Surgeonfish", "Many"},
+};
+
+bool spanish_pictures() { return interface_language() == "es"; }
+
+template <typename T, size_t N>
+std::vector<T> listed(const T (&items)[N]) {
+  return std::vector<T>(items, items + N);
+}
+
+std::vector<Step> sample_survey() {
+  return spanish_pictures() ? listed(SAMPLE_SURVEY_ES) : listed(SAMPLE_SURVEY);
+}
+
+std::vector<Sighting> sightings() {
+  return spanish_pictures() ? listed(SIGHTINGS_ES) : listed(SIGHTINGS);
+}
+
 // The code of the first choice whose label begins with `label`; 0 (not
 // marked) when there is none.
 int abundance_code(const AbundanceChoiceList &choices, const char *label) {
@@ -159,7 +204,7 @@ void mark_sightings(SurveyWindow &window) {
   for (const auto &family : model->children()) {
     for (const auto &species : family.children()) {
       Glib::ustring name = species[columns.common_name_markup];
-      for (const auto &sighting : SIGHTINGS) {
+      for (const auto &sighting : sightings()) {
         if (name != sighting.name) continue;
         window.abundance_target_species = species[columns.species_id];
         window.abun_menu(abundance_code(*choices, sighting.abundance));
@@ -310,7 +355,7 @@ class PageCamera {
 
 void fill_sample(SurveyWindow &window) {
   window.fill_all_pages();
-  for (const auto &step : SAMPLE_SURVEY) take_step(&window, step);
+  for (const auto &step : sample_survey()) take_step(&window, step);
   mark_sightings(window);
 }
 
