@@ -96,14 +96,19 @@ std::string chosen_text(GtkComboBox *box) {
   return out;
 }
 
+void find_toggle(GtkWidget *widget, gpointer out) {
+  auto **found = static_cast<GtkWidget **>(out);
+  if (*found) return;
+  if (GTK_IS_TOGGLE_BUTTON(widget)) {
+    *found = widget;
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), find_toggle, out);
+  }
+}
+
 GtkWidget *inner_button(GtkWidget *box) {
   GtkWidget *found = nullptr;
-  gtk_container_forall(
-      GTK_CONTAINER(box),
-      [](GtkWidget *child, gpointer out) {
-        if (GTK_IS_TOGGLE_BUTTON(child)) *static_cast<GtkWidget **>(out) = child;
-      },
-      &found);
+  gtk_container_forall(GTK_CONTAINER(box), find_toggle, &found);
   return found;
 }
 
