@@ -11,7 +11,10 @@
 #include "core/data/species-views.h"
 #include "gui/base/drop-down-box.h"
 #include "gui/pages/confirm-panel.h"
+#include "dialog-answerer.h"
 #include "gui/pages/listed-panel.h"
+#include "gui/pages/member-panel.h"
+#include "gui/pages/unlisted-panel.h"
 #include "gui/pages/survey-panel1.h"
 #include "gui/pages/survey-panel2.h"
 #include "core/survey/survey-info-rules.h"
@@ -269,6 +272,136 @@ TEST_F(KeyboardEntry, AfterThePopupDownDownLandsTwoRowsOnOverAFamilyRow) {
     xkeys::tap(GDK_KEY_Down);
     EXPECT_EQ(cursor(tree), below[1]) << cursor(tree).to_string();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The survey window on screen other than `not_this`.
+SurveyWindow *other_window(SurveyWindow *not_this) {
+  for (Gtk::Window *shown : Gtk::Window::list_toplevels()) {
+    auto *w = dynamic_cast<SurveyWindow *>(shown);
+    if (w && w != not_this && w->get_visible()) return w;
+  }
+  return nullptr;
+}
+
+class WholeSurvey : public KeyboardEntry {
+ protected:
+  void TearDown() override {
+    for (Gtk::Window *shown : Gtk::Window::list_toplevels()) {
+      if (dynamic_cast<SurveyWindow *>(shown) && shown != window.get()) shown->hide();
+    }
+    flush_events();
+    KeyboardEntry::TearDown();
+  }
+  // Alt+N, and the page it leads to.
+  static void next_page(SurveyWindow *w) {
+    const int from = w->current_page();
+    xkeys::tap(GDK_KEY_n, GDK_MOD1_MASK);
+    for (int i = 0; i < 200 && w->current_page() == from; ++i) {
+      g_usleep(5000);
+      flush_events();
+    }
+  }
+};
+
+struct Sighting {
+  const char *typed;
+  int species, code;
+};
+
+// Florida Keys, "Fish and Invertebrate Survey": 23 listed species (fish and
+// invertebrates) and 7 unlisted fish, as a diver would type them.
+const Sighting LISTED[] = {
+    {"french g 2", 4901, 2},      {"neon 2", 7101, 2},          {"sergeant 3", 5801, 3},
+    {"yellowtail sn 3", 4709, 3}, {"blue t 2", 7301, 2},        {"bluehead 4", 6201, 4},
+    {"schoolm 2", 4701, 2},       {"gray sn 2", 4702, 2},       {"porkf 2", 4912, 2},
+    {"queen a 1", 5701, 1},       {"rock b 1", 5703, 1},        {"foureye 2", 5601, 2},
+    {"tomtate 3", 4906, 3},       {"stoplight 2", 6307, 2},     {"graysby 1", 3706, 1},
+    {"trumpet 1", 3001, 1},       {"spotted eagle 1", 801, 1},  {"bicolor 3", 5808, 3},
+    {"caribbean sp 2", 9101, 2},  {"queen co 1", 9401, 1},      {"long-sp 2", 9701, 2},
+    {"cushion 1", 9901, 1},       {"reef oct 1", 9501, 1},
+};
+const Sighting UNLISTED[] = {
+    {"whale 1", 201, 1},    {"bull sh 1", 303, 1}, {"bonnet 1", 403, 1},  {"cownose 2", 901, 2},
+    {"giant m 1", 1001, 1}, {"bonef 2", 1301, 2},  {"ladyf 2", 1101, 2},
+};
+
+TEST_F(WholeSurvey, ThirtySpeciesByKeyboardAloneFromCtrlNToSaved) {
+  const int start = xkeys::taps();
+  xkeys::tap(GDK_KEY_n, GDK_CONTROL_MASK);
+  SurveyWindow *w = nullptr;
+  ASSERT_TRUE(wait_for([&] { return (w = other_window(window.get())) != nullptr; }));
+  ASSERT_TRUE(xkeys::focus_window(*w));
+  ASSERT_EQ(w->get_focus(), w->member_page->member_id_entry);
+  xkeys::type("4242");
+  xkeys::tap(GDK_KEY_Return);
+  xkeys::type("Okafor");
+  xkeys::tap(GDK_KEY_Return);
+  const int member_keys = xkeys::taps() - start;
+
+  SurveyPanel1 &place = *w->location_page;
+  ASSERT_TRUE(w->get_focus()->is_ancestor(*place.subregion_box));
+  // Subregion, type, date, dive start, zone: each by what is typed into it.
+  const std::string year_key = std::to_string(Y % 10);
+  const std::vector<std::string> keys = {"flo", "a", "12", "18", year_key, "9", "11010002"};
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (i > 0) xkeys::tap(GDK_KEY_Tab);
+    xkeys::type(keys[i]);
+  }
+  EXPECT_EQ(place.subregion_box->active_label(), "Florida Keys");
+  EXPECT_EQ(place.survey_subtype_box->active_label(), "Fish and Invertebrate Survey");
+  EXPECT_EQ(place.month_box->active_id(), 12);
+  EXPECT_EQ(place.mday_box->active_id(), 18);
+  EXPECT_EQ(place.year_box->active_id(), Y);
+  EXPECT_EQ(place.dive_start_box->active_label(), "9am");
+  EXPECT_EQ(place.zonecode_entry->get_text(), "11010002");
+  const int location_keys = xkeys::taps() - start - member_keys;
+
+  int species_keys = 0;
+  for (const auto &[page, sightings] :
+       {std::pair<int, const std::vector<Sighting>>{w->listed_page->page_number,
+                                                    {std::begin(LISTED), std::end(LISTED)}},
+        {w->unlisted_page->page_number, {std::begin(UNLISTED), std::end(UNLISTED)}}}) {
+    const int before = xkeys::taps();
+    while (w->current_page() < page) next_page(w);
+    ASSERT_EQ(w->current_page(), page);
+    xkeys::tap(GDK_KEY_q, GDK_MOD1_MASK);
+    for (const Sighting &s : sightings) {
+      xkeys::type(s.typed);
+      const Glib::ustring said =
+          page == w->listed_page->page_number ? w->listed_page->quick_entry.status->get_text()
+                                              : w->unlisted_page->quick_entry.status->get_text();
+      EXPECT_NE(said.raw().find("\u2192"), std::string::npos) << s.typed << ": " << said;
+      xkeys::tap(GDK_KEY_Return);
+      EXPECT_EQ(w->survey.species_abundance[s.species], s.code) << s.typed;
+    }
+    species_keys += xkeys::taps() - before;
+  }
+  ASSERT_EQ(std::size(LISTED) + std::size(UNLISTED), 30u);
+
+  const int before_save = xkeys::taps();
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer(DialogAnswerer::PRESS_ENTER);
+    xkeys::tap(GDK_KEY_s, GDK_CONTROL_MASK);
+    ASSERT_EQ(dialogs.seen().size(), 1u);
+  }
+  // The Return that closed the saved dialog is a key press too.
+  const int save_keys = xkeys::taps() - before_save + 1;
+  ASSERT_FALSE(w->survey.file_path.empty());
+  EXPECT_FALSE(w->survey_has_changes());
+  int marked = 0;
+  for (const auto &[id, code] : w->survey.species_abundance) marked += code != 0;
+  EXPECT_EQ(marked, 30);
+  const int total = member_keys + location_keys + species_keys + save_keys;
+  std::printf(
+      "30 species by keyboard, Ctrl+N to saved: %d key presses (Ctrl+N 1, member page %d, "
+      "location page %d, species pages %d with page moves, saving %d)\n",
+      total, member_keys - 1, location_keys, species_keys, save_keys);
+  EXPECT_LE(total, 420);
 }
 
 }  // namespace
