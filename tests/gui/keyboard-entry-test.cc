@@ -405,3 +405,79 @@ TEST_F(WholeSurvey, ThirtySpeciesByKeyboardAloneFromCtrlNToSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+void find_focus_button(GtkWidget *widget, gpointer out) {
+  auto **found = static_cast<GtkWidget **>(out);
+  if (*found) return;
+  if (GTK_IS_TOGGLE_BUTTON(widget)) *found = widget;
+  else if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), find_focus_button, out);
+}
+
+// What a screen reader says when a drop-down takes the focus: its inner button's role and name.
+std::string focus_name_of(GtkWidget *box) {
+  GtkWidget *button = nullptr;
+  if (box) gtk_container_forall(GTK_CONTAINER(box), find_focus_button, &button);
+  if (!button) return "";
+  AtkObject *a = gtk_widget_get_accessible(button);
+  const char *name = atk_object_get_name(a);
+  return std::string(atk_role_get_name(atk_object_get_role(a))) + " \"" + (name ? name : "") + "\"";
+}
+
+// Everything a screen reader can reach on a page, read from the toolkit's
+// accessibility tree: each object that takes the focus or is a text, with
+// its role and name.
+void walk(AtkObject *object, int depth, std::vector<std::string> &lines,
+          std::vector<std::string> &unnamed) {
+  AtkStateSet *states = atk_object_ref_state_set(object);
+  const bool showing = atk_state_set_contains_state(states, ATK_STATE_SHOWING);
+  const bool focusable = atk_state_set_contains_state(states, ATK_STATE_FOCUSABLE);
+  g_object_unref(states);
+  if (!showing) return;
+  const AtkRole role = atk_object_get_role(object);
+  const char *name = atk_object_get_name(object);
+  const std::string shown = name ? name : "";
+  const bool container = role == ATK_ROLE_SCROLL_PANE || role == ATK_ROLE_PANEL ||
+                         role == ATK_ROLE_FILLER || role == ATK_ROLE_VIEWPORT;
+  const bool tells = (focusable && !container) || role == ATK_ROLE_LABEL ||
+                     role == ATK_ROLE_PAGE_TAB || role == ATK_ROLE_COMBO_BOX;
+  if (tells) {
+    std::string line = std::string(depth * 2, ' ') + atk_role_get_name(role) + ": \"" + shown + "\"";
+    // A drop-down takes the focus on a button inside it, which is what is announced.
+    if (role == ATK_ROLE_COMBO_BOX) {
+      const std::string said = focus_name_of(gtk_accessible_get_widget(GTK_ACCESSIBLE(object)));
+      line += "  (focus: " + said + ")";
+      if (said.empty()) unnamed.push_back("drop-down focus");
+    }
+    lines.push_back(line);
+    if (focusable && shown.empty() && !container) unnamed.push_back(atk_role_get_name(role));
+  }
+  if (role == ATK_ROLE_COMBO_BOX) return;
+  // A tree's rows are its content, not its fields.
+  if (role == ATK_ROLE_TREE_TABLE || role == ATK_ROLE_TABLE) return;
+  for (int i = 0; i < atk_object_get_n_accessible_children(object); ++i) {
+    AtkObject *child = atk_object_ref_accessible_child(object, i);
+    if (child) walk(child, depth + (tells ? 1 : 0), lines, unnamed);
+    if (child) g_object_unref(child);
+  }
+}
+
+TEST_F(KeyboardEntry, EveryFieldAScreenReaderReachesHasAName) {
+  choose_location();
+  window->abundance_target_species = 4901;
+  window->abun_menu(2);
+  for (int page = 0; page < window->notebook->get_n_pages(); ++page) {
+    window->go_to_page(page);
+    flush_events();
+    std::vector<std::string> lines, unnamed;
+    walk(gtk_widget_get_accessible(GTK_WIDGET(window->gobj())), 0, lines, unnamed);
+    std::printf("== page %d: %s\n", page,
+                window->notebook->get_tab_label_text(*window->notebook->get_nth_page(page)).c_str());
+    for (const std::string &line : lines) std::printf("%s\n", line.c_str());
+    EXPECT_TRUE(unnamed.empty()) << "page " << page << ": " << unnamed.size() << " unnamed, first "
+                                 << (unnamed.empty() ? "" : unnamed.front());
+  }
+}
+
+}  // namespace

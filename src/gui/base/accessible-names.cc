@@ -170,6 +170,14 @@ void name_fields_for_screen_readers(const Glib::RefPtr<Gtk::Builder> &builder) {
   objects = gtk_builder_get_objects(b);
   for (GSList *o = objects; o; o = o->next) {
     if (GTK_IS_COMBO_BOX(o->data)) name_focus_of_drop_down(GTK_WIDGET(o->data));
+    // A text field is announced by its caption, as a drop-down is.
+    if (GTK_IS_ENTRY(o->data) && !gtk_widget_get_accessible(GTK_WIDGET(o->data))->name) {
+      const std::string caption = caption_name(GTK_WIDGET(o->data));
+      if (!caption.empty())
+        atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(o->data)), caption.c_str());
+    }
+    if (GTK_IS_NOTEBOOK(o->data))
+      atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(o->data)), _("Survey pages"));
   }
   g_slist_free(objects);
 }
