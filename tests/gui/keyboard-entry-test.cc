@@ -256,8 +256,17 @@ TEST_F(KeyboardEntry, AfterThePopupDownDownLandsTwoRowsOnOverAFamilyRow) {
   ASSERT_EQ(below[0].size(), 1u);
   const int species = species_at(tree, last);
   ASSERT_GE(species_at(tree, below[1]), 0);
+  const std::string name = window->survey.region_fish->species_by_id(species).common_name;
+  // Once with the cursor put there, once found by typing its name.
   for (int round = 0; round < 2; ++round) {
-    tree->set_cursor(last);
+    if (round == 0) {
+      tree->set_cursor(last);
+    } else {
+      tree->set_cursor(Gtk::TreeModel::Path("0"));
+      flush_events();
+      xkeys::type(name);
+      ASSERT_EQ(cursor(tree), last) << name;
+    }
     flush_events();
     xkeys::tap(GDK_KEY_Return);
     ASSERT_TRUE(wait_for([this] { return open_popup() != nullptr; }));
