@@ -2,6 +2,7 @@
 // real key presses through the X server, on the shipped data set.
 #include <atk/atk.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,15 +10,15 @@
 #include "../support/keyboard-fixture.h"
 #include "core/data/region-fish-info.h"
 #include "core/data/species-views.h"
+#include "core/survey/survey-info-rules.h"
+#include "dialog-answerer.h"
 #include "gui/base/drop-down-box.h"
 #include "gui/pages/confirm-panel.h"
-#include "dialog-answerer.h"
 #include "gui/pages/listed-panel.h"
 #include "gui/pages/member-panel.h"
-#include "gui/pages/unlisted-panel.h"
 #include "gui/pages/survey-panel1.h"
 #include "gui/pages/survey-panel2.h"
-#include "core/survey/survey-info-rules.h"
+#include "gui/pages/unlisted-panel.h"
 
 namespace {
 
@@ -75,8 +76,8 @@ TEST_F(KeyboardEntry, TheFocusOfEveryDropDownCarriesItsNameAndChoice) {
     for (int i = 0; i < 40; ++i) {
       xkeys::tap(GDK_KEY_Tab);
       Gtk::Widget *focus = window->get_focus();
-      auto *box = focus ? dynamic_cast<DropDownBox *>(focus->get_ancestor(GTK_TYPE_COMBO_BOX))
-                        : nullptr;
+      auto *box =
+          focus ? dynamic_cast<DropDownBox *>(focus->get_ancestor(GTK_TYPE_COMBO_BOX)) : nullptr;
       if (!box) continue;
       ++met;
       AtkObject *said = focused_accessible(*window);
@@ -84,7 +85,8 @@ TEST_F(KeyboardEntry, TheFocusOfEveryDropDownCarriesItsNameAndChoice) {
           atk_object_get_name(gtk_widget_get_accessible(GTK_WIDGET(box->gobj())));
       SCOPED_TRACE(caption);
       EXPECT_EQ(role_of(said), "combo box");
-      const std::string chosen = box->active_label().empty() ? "nothing chosen" : box->active_label();
+      const std::string chosen =
+          box->active_label().empty() ? "nothing chosen" : box->active_label();
       EXPECT_EQ(name_of(said), caption + ": " + chosen);
     }
     EXPECT_GE(met, 6) << "page " << page;
@@ -168,8 +170,7 @@ TEST_F(KeyboardEntry, CompletionRowsAreNamedAndTheHighlightedOneIsSelected) {
   EXPECT_GE(shown, 2);
   std::vector<std::string> announced;
   const gulong heard = g_signal_connect(
-      list, "active-descendant-changed",
-      G_CALLBACK(+[](AtkObject *, gpointer row, gpointer out) {
+      list, "active-descendant-changed", G_CALLBACK(+[](AtkObject *, gpointer row, gpointer out) {
         static_cast<std::vector<std::string> *>(out)->push_back(name_of(ATK_OBJECT(row)));
       }),
       &announced);
@@ -225,8 +226,8 @@ TEST_F(KeyboardEntry, ConfirmationTreesAreTreeTablesWhenFocused) {
   flush_events();
   window->notebook->grab_focus();
   flush_events();
-  for (Gtk::TreeView *tree :
-       {window->confirm_page->conf_listed_tree.tree, window->confirm_page->conf_unlisted_tree.tree}) {
+  for (Gtk::TreeView *tree : {window->confirm_page->conf_listed_tree.tree,
+                              window->confirm_page->conf_unlisted_tree.tree}) {
     ASSERT_TRUE(tree->get_is_drawable());
     for (int i = 0; i < 60 && window->get_focus() != tree; ++i) xkeys::tap(GDK_KEY_Tab);
     ASSERT_EQ(window->get_focus(), tree);
@@ -252,7 +253,9 @@ TEST_F(KeyboardEntry, AfterThePopupDownDownLandsTwoRowsOnOverAFamilyRow) {
     last = cursor(tree);
     xkeys::tap(GDK_KEY_Down);
   }
-  const std::vector<Gtk::TreeModel::Path> below = {cursor(tree), (xkeys::tap(GDK_KEY_Down), cursor(tree))};
+  std::vector<Gtk::TreeModel::Path> below = {cursor(tree)};
+  xkeys::tap(GDK_KEY_Down);
+  below.push_back(cursor(tree));
   ASSERT_EQ(below[0].size(), 1u);
   const int species = species_at(tree, last);
   ASSERT_GE(species_at(tree, below[1]), 0);
@@ -324,17 +327,17 @@ struct Sighting {
 // Florida Keys, "Fish and Invertebrate Survey": 23 listed species (fish and
 // invertebrates) and 7 unlisted fish, as a diver would type them.
 const Sighting LISTED[] = {
-    {"french g 2", 4901, 2},      {"neon 2", 7101, 2},          {"sergeant 3", 5801, 3},
-    {"yellowtail sn 3", 4709, 3}, {"blue t 2", 7301, 2},        {"bluehead 4", 6201, 4},
-    {"schoolm 2", 4701, 2},       {"gray sn 2", 4702, 2},       {"porkf 2", 4912, 2},
-    {"queen a 1", 5701, 1},       {"rock b 1", 5703, 1},        {"foureye 2", 5601, 2},
-    {"tomtate 3", 4906, 3},       {"stoplight 2", 6307, 2},     {"graysby 1", 3706, 1},
-    {"trumpet 1", 3001, 1},       {"spotted eagle 1", 801, 1},  {"bicolor 3", 5808, 3},
-    {"caribbean sp 2", 9101, 2},  {"queen co 1", 9401, 1},      {"long-sp 2", 9701, 2},
+    {"french g 2", 4901, 2},      {"neon 2", 7101, 2},         {"sergeant 3", 5801, 3},
+    {"yellowtail sn 3", 4709, 3}, {"blue t 2", 7301, 2},       {"bluehead 4", 6201, 4},
+    {"schoolm 2", 4701, 2},       {"gray sn 2", 4702, 2},      {"porkf 2", 4912, 2},
+    {"queen a 1", 5701, 1},       {"rock b 1", 5703, 1},       {"foureye 2", 5601, 2},
+    {"tomtate 3", 4906, 3},       {"stoplight 2", 6307, 2},    {"graysby 1", 3706, 1},
+    {"trumpet 1", 3001, 1},       {"spotted eagle 1", 801, 1}, {"bicolor 3", 5808, 3},
+    {"caribbean sp 2", 9101, 2},  {"queen co 1", 9401, 1},     {"long-sp 2", 9701, 2},
     {"cushion 1", 9901, 1},       {"reef oct 1", 9501, 1},
 };
 const Sighting UNLISTED[] = {
-    {"whale 1", 201, 1},    {"bull sh 1", 303, 1}, {"bonnet 1", 403, 1},  {"cownose 2", 901, 2},
+    {"whale 1", 201, 1},    {"bull sh 1", 303, 1}, {"bonnet 1", 403, 1}, {"cownose 2", 901, 2},
     {"giant m 1", 1001, 1}, {"bonef 2", 1301, 2},  {"ladyf 2", 1101, 2},
 };
 
@@ -380,9 +383,9 @@ TEST_F(WholeSurvey, ThirtySpeciesByKeyboardAloneFromCtrlNToSaved) {
     xkeys::tap(GDK_KEY_q, GDK_MOD1_MASK);
     for (const Sighting &s : sightings) {
       xkeys::type(s.typed);
-      const Glib::ustring said =
-          page == w->listed_page->page_number ? w->listed_page->quick_entry.status->get_text()
-                                              : w->unlisted_page->quick_entry.status->get_text();
+      const Glib::ustring said = page == w->listed_page->page_number
+                                     ? w->listed_page->quick_entry.status->get_text()
+                                     : w->unlisted_page->quick_entry.status->get_text();
       EXPECT_NE(said.raw().find("\u2192"), std::string::npos) << s.typed << ": " << said;
       xkeys::tap(GDK_KEY_Return);
       EXPECT_EQ(w->survey.species_abundance[s.species], s.code) << s.typed;
@@ -420,8 +423,10 @@ namespace {
 void find_focus_button(GtkWidget *widget, gpointer out) {
   auto **found = static_cast<GtkWidget **>(out);
   if (*found) return;
-  if (GTK_IS_TOGGLE_BUTTON(widget)) *found = widget;
-  else if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), find_focus_button, out);
+  if (GTK_IS_TOGGLE_BUTTON(widget))
+    *found = widget;
+  else if (GTK_IS_CONTAINER(widget))
+    gtk_container_forall(GTK_CONTAINER(widget), find_focus_button, out);
 }
 
 // What a screen reader says when a drop-down takes the focus: its inner button's role and name.
@@ -452,7 +457,8 @@ void walk(AtkObject *object, int depth, std::vector<std::string> &lines,
   const bool tells = (focusable && !container) || role == ATK_ROLE_LABEL ||
                      role == ATK_ROLE_PAGE_TAB || role == ATK_ROLE_COMBO_BOX;
   if (tells) {
-    std::string line = std::string(depth * 2, ' ') + atk_role_get_name(role) + ": \"" + shown + "\"";
+    std::string line =
+        std::string(depth * 2, ' ') + atk_role_get_name(role) + ": \"" + shown + "\"";
     // A drop-down takes the focus on a button inside it, which is what is announced.
     if (role == ATK_ROLE_COMBO_BOX) {
       const std::string said = focus_name_of(gtk_accessible_get_widget(GTK_ACCESSIBLE(object)));
@@ -481,8 +487,9 @@ TEST_F(KeyboardEntry, EveryFieldAScreenReaderReachesHasAName) {
     flush_events();
     std::vector<std::string> lines, unnamed;
     walk(gtk_widget_get_accessible(GTK_WIDGET(window->gobj())), 0, lines, unnamed);
-    std::printf("== page %d: %s\n", page,
-                window->notebook->get_tab_label_text(*window->notebook->get_nth_page(page)).c_str());
+    std::printf(
+        "== page %d: %s\n", page,
+        window->notebook->get_tab_label_text(*window->notebook->get_nth_page(page)).c_str());
     for (const std::string &line : lines) std::printf("%s\n", line.c_str());
     EXPECT_TRUE(unnamed.empty()) << "page " << page << ": " << unnamed.size() << " unnamed, first "
                                  << (unnamed.empty() ? "" : unnamed.front());
