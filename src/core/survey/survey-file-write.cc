@@ -129,9 +129,9 @@ std::string survey_file_etag(const std::string &path) {
 }
 
 std::string replace_survey_file(const std::string &path, const std::string &text,
-                                const std::string &expected_etag) {
+                                const std::string &expected_etag, int mode) {
   TempFile temp(path);
-  temp.fill(text, mode_for(path));
+  temp.fill(text, mode >= 0 ? static_cast<mode_t>(mode) : mode_for(path));
   const std::string written_etag = survey_file_etag(temp.name);
   const std::string current_etag = survey_file_etag(path);
   if (current_etag.empty()) {

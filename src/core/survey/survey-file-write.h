@@ -19,10 +19,13 @@ std::string survey_file_etag(const std::string &path);
 // and the write fails rather than overwrite their work; a file that is not
 // there is created, and fails too when one appears meanwhile.
 //
+// The new file has `mode` when it is given (0 or more); otherwise a replaced
+// file keeps its mode and a new one gets what the user's umask allows.
+//
 // Returns the new file's tag. Throws a Glib::ustring saying what went wrong;
 // the old file is then left as it was and no temporary file remains.
 std::string replace_survey_file(const std::string &path, const std::string &text,
-                                const std::string &expected_etag);
+                                const std::string &expected_etag, int mode = -1);
 
 // The message replace_survey_file throws for a file changed by someone else.
 extern const char *const FILE_CHANGED_MESSAGE;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/app/my-app.h"
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
 #include "gui/pages/confirm-panel.h"
@@ -225,13 +226,27 @@ bool confirm_discard(SurveyWindow &parent, size_t count) {
 }
 
 void report_damaged(const std::vector<DamagedCopy> &damaged) {
-  std::string list;
-  for (const DamagedCopy &copy : damaged)
-    list += "\n" + escaped(copy.kept_at) + ": " + escaped(copy.reason);
-  show_error_titled(DAMAGED_TITLE,
-                    "These recovery copies are not readable surveys. They were not deleted; "
-                    "they are kept here:%s",
-                    list.c_str());
+  std::string moved, stayed;
+  for (const DamagedCopy &copy : damaged) {
+    const std::string line = "\n" + escaped(copy.kept_at) + ": " + escaped(copy.reason);
+    if (copy.not_moved_because.empty())
+      moved += line;
+    else
+      stayed += line + " " +
+                Glib::ustring::compose(_("(could not be moved into damaged/: %1)"),
+                                       escaped(copy.not_moved_because))
+                    .raw();
+  }
+  std::string text;
+  if (!moved.empty())
+    text = "These recovery copies are not readable surveys. They were not deleted; "
+           "they are kept here:" + moved;
+  if (!stayed.empty())
+    text += (text.empty() ? "" : "\n\n") +
+            std::string(_("These recovery copies are not readable surveys. They were not "
+                          "deleted; they were left where they are:")) +
+            stayed;
+  show_error_titled(DAMAGED_TITLE, "%s", text.c_str());
 }
 
 // The recovered survey counts as changed, so closing asks to save it, and
