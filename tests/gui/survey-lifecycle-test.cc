@@ -589,6 +589,28 @@ TEST_F(SurveyLifecycle, StartPageGroupsByMemberWithACorruptFileFirst) {
   EXPECT_EQ(names_in(in_progress).size(), 4u);
 }
 
+// What a state folder holds is read at its honest cost: a FIFO, which no
+// reader would ever get to the end of, is not listed, and a 2 GiB file
+// (sparse, no disk blocks) is named too large without being read.
+TEST_F(SurveyLifecycle, StartPageReadsOnlyRegularFilesOfASurveysSize) {
+  const std::string in_progress = folder(MyApp::IN_PROGRESS);
+  write_file(in_progress + "/a.MAROLA-Survey", survey_text("12"));
+  ASSERT_EQ(mkfifo((in_progress + "/fifo.MAROLA-Survey").c_str(), 0600), 0);
+  const std::string huge = in_progress + "/huge.MAROLA-Survey";
+  write_file(huge, survey_text("12"));
+  ASSERT_EQ(truncate(huge.c_str(), 2ll << 30), 0);
+  StdoutCapture console(0);
+  window->start_page->refresh_survey_list();
+  const std::string printed = console.text();
+  const std::vector<std::string> rows = start_rows(*window);
+  ASSERT_EQ(rows.size(), 7u) << printed;
+  EXPECT_EQ(rows[1], "  Member ID -1");
+  EXPECT_EQ(rows[2], "    (too large to be a survey file: 2.0 GiB)");
+  EXPECT_EQ(rows[4], "    Fish - 2018-07-04 at d9 - Lovers Point");
+  EXPECT_TRUE(contains(printed, huge + " is larger than 4.0 MiB (2.0 GiB)")) << printed;
+  unlink(huge.c_str());
+}
+
 TEST_F(SurveyLifecycle, NewSurveyCarriesOverMemberPlaceTypeAndNameDisplay) {
   fill_in(*window);
   window->listed_page->name_display_scientific->set_active(true);
