@@ -8,6 +8,7 @@
 #include <glibmm/ustring.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,7 +23,10 @@
 #include <vector>
 
 #include "../support/temp-dir.h"
+#include "core/base/xdg-folders.h"
 #include "core/survey/survey-file-write.h"
+
+extern char **environ;
 
 namespace {
 
@@ -447,3 +451,51 @@ TEST(RecoveryStore, ASidecarValueEndingInABackslashIsReadQuietly) {
   EXPECT_EQ(offered[0].info.origin_etag, "x\\");
   EXPECT_EQ(warnings, 0);
 }
+
+namespace {
+
+// The child's run of XdgFolders below: what a fresh process takes as its
+// folders once relative XDG values are dropped.
+TEST(XdgFoldersChild, PrintsTheFoldersItUses) {
+  const char *out = std::getenv("MAROLA_XDG_CHILD_OUT");
+  if (!out) GTEST_SKIP() << "run by XdgFolders as a fresh process";
+  ignore_relative_xdg_folders();
+  std::ofstream(out) << recovery_folder() << "\n"
+                     << g_get_user_config_dir() << "\n"
+                     << g_get_user_data_dir() << "\n"
+                     << (g_getenv("XDG_DATA_DIRS") ? g_getenv("XDG_DATA_DIRS") : "(unset)")
+                     << "\n";
+}
+
+// A relative XDG value is ignored, as the XDG rule says: GLib reads the
+// variables once per process, so each case is a process of its own.
+TEST(XdgFolders, RelativeValuesAreIgnored) {
+  TempDir dir;
+  const std::string out = dir.file("folders");
+  const std::string home = g_get_home_dir();
+  std::vector<std::string> environment;
+  for (char **entry = environ; *entry; ++entry) {
+    const std::string setting = *entry;
+    if (setting.rfind("XDG_", 0) != 0) environment.push_back(setting);
+  }
+  for (const char *setting :
+       {"XDG_STATE_HOME=relative/state", "XDG_CONFIG_HOME=./config", "XDG_DATA_HOME=data",
+        "XDG_DATA_DIRS=share:/usr/share::here"})
+    environment.push_back(setting);
+  environment.push_back("MAROLA_XDG_CHILD_OUT=" + out);
+  std::vector<char *> envp;
+  for (std::string &setting : environment) envp.push_back(&setting[0]);
+  envp.push_back(nullptr);
+  char self[] = "/proc/self/exe";
+  char filter[] = "--gtest_filter=XdgFoldersChild.*";
+  char *argv[] = {self, filter, nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()), 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(read_file(out), home + "/.local/state/MAROLA-Survey/recovery\n" + home +
+                                "/.config\n" + home + "/.local/share\n/usr/share\n");
+}
+
+}  // namespace
