@@ -437,6 +437,60 @@ TEST_F(SurveyLifecycle, AFileChangedByAnotherProgramIsNotOverwritten) {
   EXPECT_TRUE(window->survey_has_changes());
 }
 
+// After a refused save every further save of that file would be refused
+// too: Save as New Survey keeps both versions, from Save for Later and from
+// the question at Close alike.
+TEST_F(SurveyLifecycle, ARefusedSaveOffersSaveAsNewSurvey) {
+  struct Case {
+    const char *name;
+    std::vector<const char *> answers;
+    std::function<void(SurveyWindow &)> act;
+    bool window_stays;
+  };
+  const std::vector<Case> cases = {
+      {"Save for Later",
+       {"Save as New Survey", "OK"},
+       [](SurveyWindow &w) { click(w.save_button); },
+       true},
+      {"the question at Close",
+       {"gtk-save", "Save as New Survey", "OK"},
+       [](SurveyWindow &w) { w.close_survey(); },
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder(MyApp::TOP_LEVEL));
+    std::unique_ptr<SurveyWindow> w = make_window();
+    w->show();
+    fill_in(*w);
+    ASSERT_EQ(w->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+    const std::string path = w->survey.file_path;
+    const std::string theirs = survey_text("999");
+    write_file(path, theirs);
+    w->conditions_page->surface_temp_entry->set_text("17");
+    DialogAnswerer dialogs;
+    for (const char *answer : c.answers) dialogs.answer(answer);
+    c.act(*w);
+    flush_events();
+    ASSERT_EQ(dialogs.seen().size(), c.answers.size());
+    const auto &refusal = dialogs.seen()[c.answers.size() - 2];
+    EXPECT_EQ(refusal.title, "ERROR: Survey NOT Saved!!!");
+    EXPECT_TRUE(contains(refusal.text, "changed by another program")) << refusal.text;
+    EXPECT_EQ(refusal.buttons, (std::vector<std::string>{"Save as New Survey", "OK"}));
+    EXPECT_EQ(read_file(path), theirs) << "their version stays";
+    const std::string mine = path.substr(0, path.size() - 14) + "-1.MAROLA-Survey";
+    EXPECT_TRUE(contains(read_file(mine), "<surface_temp>17</surface_temp>"));
+    EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)).size(), 2u);
+    EXPECT_EQ(w->get_visible(), c.window_stays);
+    if (c.window_stays) {
+      EXPECT_EQ(w->survey.file_path, mine);
+      EXPECT_FALSE(w->survey_has_changes());
+    }
+    w->hide();
+    flush_events();
+  }
+}
+
 // Two copies of the program opened the same survey; the second save must
 // not silently replace the first.
 TEST_F(SurveyLifecycle, TwoWindowsOnOneFileNeverOverwriteEachOther) {

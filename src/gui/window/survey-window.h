@@ -123,6 +123,9 @@ public:
   void say_why_survey_cannot_be_saved();
   bool check_file_save_okay(const Glib::ustring &reason) override;
   int save_survey(MyApp::WhichDir folder, SaveMode mode);
+  void write_survey_file(MyApp::WhichDir folder, std::string tied_path,
+                         std::string &target);
+  int offer_save_as_new(MyApp::WhichDir folder, SaveMode mode, const std::string &refused);
   SurveyNameParts survey_name_parts() const;
   void record_saved_file(const std::string &path, const std::string &etag);
   void remove_moved_copy(const std::string &old_path, const std::string &old_etag,
