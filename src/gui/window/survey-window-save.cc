@@ -138,10 +138,11 @@ int SurveyWindow::save_survey(MyApp::WhichDir folder, SaveMode mode) {
 }
 
 // Writes the survey into `folder` under a name made from its contents;
-// `tied_path` is the file it replaces (empty: a new file beside any other).
+// `tied_path` is the file it replaces (empty: a new file beside any other);
+// `as_new` keeps the name free in every state folder.
 // Throws why it could not; `target` then names the file it tried.
 void SurveyWindow::write_survey_file(MyApp::WhichDir folder, std::string tied_path,
-                                     std::string &target) {
+                                     std::string &target, bool as_new) {
   std::string error_text;
   if (build_survey_xml(error_text, false) != STATUS_OK) throw error_text;
   bool shortened = false;
@@ -149,7 +150,13 @@ void SurveyWindow::write_survey_file(MyApp::WhichDir folder, std::string tied_pa
   if (shortened)
     std::printf("Member id and zone code shortened in the file name %s so that it fits\n",
                 base.c_str());
-  target = find_free_survey_path(app->survey_dir(folder), base, tied_path);
+  // Saved as new, a survey takes a name no state folder holds: it is no
+  // other survey's continuation.
+  std::vector<std::string> others;
+  if (as_new)
+    for (MyApp::WhichDir state : {MyApp::IN_PROGRESS, MyApp::READY_TO_UPLOAD, MyApp::UPLOADED})
+      if (state != folder) others.push_back(app->survey_dir(state));
+  target = find_free_survey_path(app->survey_dir(folder), base, tied_path, others);
   const std::string old_etag = tied_path.empty() ? std::string() : survey.file_etag;
   record_saved_file(target, replace_survey_file(target, survey.document_text, old_etag));
   forget_recovery_copy();
@@ -172,9 +179,13 @@ int SurveyWindow::offer_save_as_new(MyApp::WhichDir folder, SaveMode mode,
                                   {{_("Save as New Survey"), SAVE_AS_NEW}, {"OK", Gtk::RESPONSE_OK}},
                                   SAVE_AS_NEW);
   if (answer != SAVE_AS_NEW) return STATUS_ERROR;
+  return save_as_new_survey(folder, mode);
+}
+
+int SurveyWindow::save_as_new_survey(MyApp::WhichDir folder, SaveMode mode) {
   std::string target;
   try {
-    write_survey_file(folder, std::string(), target);
+    write_survey_file(folder, std::string(), target, true);
   } catch (...) {
     const std::string why = capture_error_text("Unknown error (sorry!)", "Unknown exception (sorry!)");
     return show_error_titled(NOT_SAVED_TITLE, "FAILED to save survey to %s!\n%s",

@@ -123,9 +123,11 @@ public:
   void say_why_survey_cannot_be_saved();
   bool check_file_save_okay(const Glib::ustring &reason) override;
   int save_survey(MyApp::WhichDir folder, SaveMode mode);
-  void write_survey_file(MyApp::WhichDir folder, std::string tied_path,
-                         std::string &target);
+  void write_survey_file(MyApp::WhichDir folder, std::string tied_path, std::string &target,
+                         bool as_new = false);
   int offer_save_as_new(MyApp::WhichDir folder, SaveMode mode, const std::string &refused);
+  // Saves into `folder` as a new file, whatever file the window was tied to.
+  int save_as_new_survey(MyApp::WhichDir folder, SaveMode mode);
   SurveyNameParts survey_name_parts() const;
   void record_saved_file(const std::string &path, const std::string &etag);
   void remove_moved_copy(const std::string &old_path, const std::string &old_etag,
