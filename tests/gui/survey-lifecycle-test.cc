@@ -1270,6 +1270,40 @@ TEST_F(SurveyLifecycle, TakingAReadySurveyBackRemovesItsOwnReadyCopyOnly) {
   }
 }
 
+// After a refused Mark For Upload the diver fills in what was missing on
+// its own page: the button follows at once, without showing the
+// confirmation page again, and greys again when the field is cleared.
+TEST_F(SurveyLifecycle, AfterARefusedMarkTheButtonFollowsTheFields) {
+  fill_in(*window);
+  window->member_page->member_id_entry->set_text("");
+  flush_events();
+  EXPECT_FALSE(window->ready_button->get_sensitive()) << "not checked yet";
+  window->actions.at("FileSaveForUpload")->activate();
+  flush_events();
+  ASSERT_EQ(window->current_page(), window->confirm_page->page_number);
+  ASSERT_FALSE(window->ready_button->get_sensitive());
+
+  window->go_to_page(window->member_page->page_number);
+  flush_events();
+  window->member_page->member_id_entry->set_text("123");
+  flush_events();
+  EXPECT_TRUE(window->ready_button->get_sensitive());
+  EXPECT_TRUE(window->upload_button->get_sensitive());
+  window->conditions_page->bottom_time_entry->set_text("");
+  flush_events();
+  EXPECT_FALSE(window->ready_button->get_sensitive());
+  window->conditions_page->bottom_time_entry->set_text("45");
+  flush_events();
+  EXPECT_TRUE(window->ready_button->get_sensitive());
+  EXPECT_EQ(window->current_page(), window->member_page->page_number);
+
+  DialogAnswerer dialogs;
+  dialogs.answer("OK");
+  click(window->ready_button);
+  EXPECT_EQ(dialogs.last().title, "Survey Saved");
+  EXPECT_EQ(names_in(folder(MyApp::READY_TO_UPLOAD)), std::vector<std::string>{fill_in_name(*window)});
+}
+
 // Marking ready checks the survey as it is when asked, by button or menu.
 TEST_F(SurveyLifecycle, MarkingReadyChecksTheSurveyAsItIsNow) {
   struct Case {

@@ -151,6 +151,13 @@ public:
   void forget_recovery_copies_of(const std::string &path);
   std::shared_ptr<WindowRecovery> recovery;
 
+  // The ready and upload buttons follow every change of the pages once the
+  // confirmation page has checked the survey (one check per idle moment).
+  void follow_validity_of(Gtk::Widget &widget);
+  void note_validity_change();
+  void check_validity();
+  bool validity_pending = false;
+
   // Says in a debug line that an operation is not part of this build yet.
   void not_available_yet(const char *operation);
 
