@@ -1,6 +1,7 @@
 #include "core/base/bounded-file.h"
 
 #include <fcntl.h>
+#include <glibmm/fileutils.h>
 #include <glibmm/ustring.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +14,19 @@
 
 namespace {
 
-[[noreturn]] void refuse(const std::string &path, const std::string &why) {
-  throw Glib::ustring(Glib::ustring::compose(_("Failed to open file “%1”: %2"), path, why));
+[[noreturn]] void refuse(const std::string &path, const std::string &why,
+                         GFileError code = G_FILE_ERROR_FAILED) {
+  throw Glib::FileError(static_cast<Glib::FileError::Code>(code),
+                        Glib::ustring::compose(_("Failed to open file “%1”: %2"), path, why));
+}
+
+[[noreturn]] void refuse_errno(const std::string &path) {
+  const int error_number = errno;
+  refuse(path, std::strerror(error_number), g_file_error_from_errno(error_number));
+}
+
+[[noreturn]] void refuse_size(const Glib::ustring &why) {
+  throw Glib::FileError(Glib::FileError::FAILED, why);
 }
 
 // Closes the file however the read ends.
@@ -51,15 +63,14 @@ std::string read_regular_file(const std::string &path, std::uint64_t limit, bool
   OpenFile file(open(path.c_str(), flags));
   if (file.fd < 0) {
     if (errno == ELOOP && !follow_links) refuse(path, _("it is a symbolic link"));
-    refuse(path, std::strerror(errno));
+    refuse_errno(path);
   }
   struct stat info;
-  if (fstat(file.fd, &info) != 0) refuse(path, std::strerror(errno));
+  if (fstat(file.fd, &info) != 0) refuse_errno(path);
   if (!S_ISREG(info.st_mode)) refuse(path, _("it is not a regular file"));
   if (static_cast<std::uint64_t>(info.st_size) > limit)
-    throw Glib::ustring(Glib::ustring::compose(_("%1 is larger than %2 (%3)"), path,
-                                               size_text(limit),
-                                               size_text(static_cast<std::uint64_t>(info.st_size))));
+    refuse_size(Glib::ustring::compose(_("%1 is larger than %2 (%3)"), path, size_text(limit),
+                                       size_text(static_cast<std::uint64_t>(info.st_size))));
   std::string text;
   char block[64 * 1024];
   for (;;) {
@@ -67,11 +78,11 @@ std::string read_regular_file(const std::string &path, std::uint64_t limit, bool
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      refuse(path, std::strerror(errno));
+      refuse_errno(path);
     }
     // A file growing while it is read is held to the same limit.
     if (text.size() + static_cast<std::size_t>(got) > limit)
-      throw Glib::ustring(Glib::ustring::compose(_("%1 is larger than %2"), path, size_text(limit)));
+      refuse_size(Glib::ustring::compose(_("%1 is larger than %2"), path, size_text(limit)));
     text.append(block, static_cast<std::size_t>(got));
   }
   return text;

@@ -20,7 +20,7 @@ std::unique_ptr<xmlpp::DomParser> parse_survey_text(const std::string &bytes);
 // list marked takes well under 1 MiB, and anything far beyond is no survey.
 constexpr std::uint64_t MAX_SURVEY_FILE_BYTES = 4ull << 20;
 
-// Reads the whole file first (a Glib::ustring saying why when it cannot be
+// Reads the whole file first (a Glib::FileError saying why when it cannot be
 // read, is not a regular file or is larger than MAX_SURVEY_FILE_BYTES) and
 // parses its bytes as parse_survey_text does.
 std::unique_ptr<xmlpp::DomParser> parse_survey_file(const std::string &path);
