@@ -568,10 +568,9 @@ TEST_F(RecoveryTest, ASurveyWhoseFileMovedOnIsSavedAsNewOrDiscarded) {
     const char *folder_name;
     const char *answer;
   };
-  for (const Case &c : {Case{"uploaded, saved as new", MyApp::UPLOADED, "Uploaded",
-                             "Save as New Survey"},
-                        Case{"ready, discarded", MyApp::READY_TO_UPLOAD, "Ready To Upload",
-                             "Discard"}}) {
+  for (const Case &c :
+       {Case{"uploaded, saved as new", MyApp::UPLOADED, "Uploaded", "Save as New Survey"},
+        Case{"ready, discarded", MyApp::READY_TO_UPLOAD, "Ready To Upload", "Discard"}}) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<SurveyWindow> w = make_window();
     fill_every_page(*w);
@@ -607,8 +606,8 @@ TEST_F(RecoveryTest, ASurveyWhoseFileMovedOnIsSavedAsNewOrDiscarded) {
       EXPECT_TRUE(names_in(in_progress()).empty()) << "no second live copy";
     } else {
       ASSERT_EQ(opened.size(), 1u);
-      const std::string fresh = in_progress() + "/" + name.substr(0, name.size() - 14) +
-                                "-1.MAROLA-Survey";
+      const std::string fresh =
+          in_progress() + "/" + name.substr(0, name.size() - 14) + "-1.MAROLA-Survey";
       EXPECT_EQ(names_in(in_progress()).size(), 1u);
       EXPECT_EQ(opened[0]->survey.file_path, fresh) << "a name of its own";
       EXPECT_TRUE(contains(read_file(fresh), "<surface_temp>75</surface_temp>"));
@@ -619,7 +618,8 @@ TEST_F(RecoveryTest, ASurveyWhoseFileMovedOnIsSavedAsNewOrDiscarded) {
     w->hide();
     flush_events();
     unlink(moved.c_str());
-    for (const std::string &left : names_in(in_progress())) unlink((in_progress() + "/" + left).c_str());
+    for (const std::string &left : names_in(in_progress()))
+      unlink((in_progress() + "/" + left).c_str());
   }
 }
 
@@ -669,6 +669,31 @@ TEST_F(RecoveryTest, TheOfferOfManyCopiesFitsOnTheScreen) {
   }
   for (int owner = 1; owner <= 20; ++owner)
     unlink((recovery_folder() + "/p" + std::to_string(owner) + ".lock").c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A plain file named "damaged" keeps an unreadable copy where it was: the
+// report says so, and names no file under damaged/ that is not there.
+TEST_F(RecoveryTest, ADamagedCopyThatCouldNotBeMovedIsReportedWhereItStayed) {
+  g_mkdir_with_parents(recovery_folder().c_str(), 0700);
+  rmdir((recovery_folder() + "/damaged").c_str());  // left empty by an earlier case
+  write_file(recovery_folder() + "/damaged", "a plain file");
+  const std::string copy = recovery_folder() + "/p1-1.recovery";
+  write_file(copy, "<?xml version=\"1.0\"?>\n<Something/>\n");
+  DialogAnswerer dialogs;
+  dialogs.answer("OK");
+  EXPECT_TRUE(offer_recovered_surveys(*window).empty());
+  ASSERT_EQ(dialogs.seen().size(), 1u);
+  const std::string &text = dialogs.last().text;
+  EXPECT_EQ(dialogs.last().title, "Damaged Recovery Copies");
+  EXPECT_TRUE(contains(text, "they were left where they are:\n" + copy + ": ")) << text;
+  EXPECT_TRUE(contains(text, "could not be moved into damaged/")) << text;
+  EXPECT_FALSE(contains(text, "kept here")) << text;
+  EXPECT_FALSE(contains(text, "damaged/p1-1.recovery")) << text;
+  EXPECT_EQ(read_file(copy), "<?xml version=\"1.0\"?>\n<Something/>\n");
 }
 
 }  // namespace

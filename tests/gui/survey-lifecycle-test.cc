@@ -1301,7 +1301,8 @@ TEST_F(SurveyLifecycle, AfterARefusedMarkTheButtonFollowsTheFields) {
   dialogs.answer("OK");
   click(window->ready_button);
   EXPECT_EQ(dialogs.last().title, "Survey Saved");
-  EXPECT_EQ(names_in(folder(MyApp::READY_TO_UPLOAD)), std::vector<std::string>{fill_in_name(*window)});
+  EXPECT_EQ(names_in(folder(MyApp::READY_TO_UPLOAD)),
+            std::vector<std::string>{fill_in_name(*window)});
 }
 
 // Marking ready checks the survey as it is when asked, by button or menu.

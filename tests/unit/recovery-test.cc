@@ -463,8 +463,7 @@ TEST(XdgFoldersChild, PrintsTheFoldersItUses) {
   std::ofstream(out) << recovery_folder() << "\n"
                      << g_get_user_config_dir() << "\n"
                      << g_get_user_data_dir() << "\n"
-                     << (g_getenv("XDG_DATA_DIRS") ? g_getenv("XDG_DATA_DIRS") : "(unset)")
-                     << "\n";
+                     << (g_getenv("XDG_DATA_DIRS") ? g_getenv("XDG_DATA_DIRS") : "(unset)") << "\n";
 }
 
 // A relative XDG value is ignored, as the XDG rule says: GLib reads the
@@ -478,9 +477,8 @@ TEST(XdgFolders, RelativeValuesAreIgnored) {
     const std::string setting = *entry;
     if (setting.rfind("XDG_", 0) != 0) environment.push_back(setting);
   }
-  for (const char *setting :
-       {"XDG_STATE_HOME=relative/state", "XDG_CONFIG_HOME=./config", "XDG_DATA_HOME=data",
-        "XDG_DATA_DIRS=share:/usr/share::here"})
+  for (const char *setting : {"XDG_STATE_HOME=relative/state", "XDG_CONFIG_HOME=./config",
+                              "XDG_DATA_HOME=data", "XDG_DATA_DIRS=share:/usr/share::here"})
     environment.push_back(setting);
   environment.push_back("MAROLA_XDG_CHILD_OUT=" + out);
   std::vector<char *> envp;
@@ -494,8 +492,8 @@ TEST(XdgFolders, RelativeValuesAreIgnored) {
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(read_file(out), home + "/.local/state/MAROLA-Survey/recovery\n" + home +
-                                "/.config\n" + home + "/.local/share\n/usr/share\n");
+  EXPECT_EQ(read_file(out), home + "/.local/state/MAROLA-Survey/recovery\n" + home + "/.config\n" +
+                                home + "/.local/share\n/usr/share\n");
 }
 
 }  // namespace

@@ -45,5 +45,4 @@ void ignore_relative_xdg_folders() {
     g_unsetenv(variable);
   }
   for (const char *variable : FOLDER_LISTS) keep_absolute_entries(variable);
-
 }

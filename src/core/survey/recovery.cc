@@ -126,7 +126,8 @@ RecoveryInfo read_info(const std::string &path) {
       info.pid = std::atol(value.c_str());
   }
   if (info.origin_path.size() > MAX_ORIGIN_BYTES)
-    throw Glib::ustring(Glib::ustring::compose(_("%1 names a saved file longer than any path"), path));
+    throw Glib::ustring(
+        Glib::ustring::compose(_("%1 names a saved file longer than any path"), path));
   return info;
 }
 

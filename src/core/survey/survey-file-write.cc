@@ -187,7 +187,8 @@ void remove_stale_save_files(const std::string &folder, std::time_t now) {
     struct stat info;
     // A save holding its file locked is still running, however old the file.
     const bool stale = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                       now - info.st_mtime >= STALE_SAVE_SECONDS && flock(fd, LOCK_EX | LOCK_NB) == 0;
+                       now - info.st_mtime >= STALE_SAVE_SECONDS &&
+                       flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (stale && unlink(path.c_str()) == 0)
       std::printf("Removed %s, left behind by a save that was interrupted\n", path.c_str());
     close(fd);

@@ -175,11 +175,12 @@ void ConfirmPanel::set_send_buttons(bool valid) {
 void ConfirmPanel::follow_validity() {
   if (!checked) return;
   const DataParams *params = app->data_params;
-  set_send_buttons(validate_survey_values(
-                       gather_values(),
-                       [params](const std::string &name) { return params ? params->param(name) : 0; },
-                       std::time(nullptr))
-                       .valid);
+  set_send_buttons(
+      validate_survey_values(
+          gather_values(),
+          [params](const std::string &name) { return params ? params->param(name) : 0; },
+          std::time(nullptr))
+          .valid);
 }
 
 void ConfirmPanel::validate_survey() {

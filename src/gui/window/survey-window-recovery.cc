@@ -200,7 +200,8 @@ Glib::ustring escaped(const std::string &text) { return Glib::Markup::escape_tex
 std::string shown_path(const std::string &path) {
   constexpr Glib::ustring::size_type LONGEST = 120, HEAD = 50;
   const std::string home = std::string(g_get_home_dir()) + "/";
-  const std::string near = path.compare(0, home.size(), home) == 0 ? "~/" + path.substr(home.size()) : path;
+  const std::string near =
+      path.compare(0, home.size(), home) == 0 ? "~/" + path.substr(home.size()) : path;
   gchar *display = g_filename_display_name(near.c_str());
   Glib::ustring shown = display;
   g_free(display);
@@ -262,9 +263,10 @@ int run_offer(Gtk::Window &parent, MyApp &app, const std::vector<OrphanCopy> &co
   scroller->set_max_content_height(list_height_limit(parent));
   scroller->add(offer_label(copy_list(app, copies)));
   content.pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
-  content.pack_start(offer_label("Recover opens each in a window of its own, to be saved as usual.\n"
-                                 "Discard deletes them.\nLater keeps them for the next start."),
-                     Gtk::PACK_SHRINK);
+  content.pack_start(
+      offer_label("Recover opens each in a window of its own, to be saved as usual.\n"
+                  "Discard deletes them.\nLater keeps them for the next start."),
+      Gtk::PACK_SHRINK);
   dialog.add_button("Recover", Gtk::RESPONSE_ACCEPT);
   dialog.add_button("Discard", Gtk::RESPONSE_REJECT);
   dialog.add_button("Later", Gtk::RESPONSE_CANCEL);

@@ -127,7 +127,8 @@ int SurveyWindow::save_survey(MyApp::WhichDir folder, SaveMode mode) {
   try {
     write_survey_file(folder, survey.file_path, target);
   } catch (...) {
-    const std::string why = capture_error_text("Unknown error (sorry!)", "Unknown exception (sorry!)");
+    const std::string why =
+        capture_error_text("Unknown error (sorry!)", "Unknown exception (sorry!)");
     if (why == FILE_CHANGED_MESSAGE) return offer_save_as_new(folder, mode, target);
     return show_error_titled(NOT_SAVED_TITLE, "FAILED to save survey to %s!\n%s",
                              Glib::Markup::escape_text(target).c_str(),
@@ -170,14 +171,15 @@ void SurveyWindow::write_survey_file(MyApp::WhichDir folder, std::string tied_pa
 int SurveyWindow::offer_save_as_new(MyApp::WhichDir folder, SaveMode mode,
                                     const std::string &refused) {
   const Glib::ustring text =
-      Glib::ustring::compose("FAILED to save survey to %1!\n%2\n\n", Glib::Markup::escape_text(refused),
+      Glib::ustring::compose("FAILED to save survey to %1!\n%2\n\n",
+                             Glib::Markup::escape_text(refused),
                              Glib::Markup::escape_text(FILE_CHANGED_MESSAGE)) +
       _("Save as New Survey keeps both versions: the other program's in its file, and this "
         "survey in a new file beside it.");
   std::fprintf(stderr, "*** ERROR: %s\n", text.c_str());
-  const int answer = run_question(*this, NOT_SAVED_TITLE, text, Gtk::MESSAGE_ERROR,
-                                  {{_("Save as New Survey"), SAVE_AS_NEW}, {"OK", Gtk::RESPONSE_OK}},
-                                  SAVE_AS_NEW);
+  const int answer =
+      run_question(*this, NOT_SAVED_TITLE, text, Gtk::MESSAGE_ERROR,
+                   {{_("Save as New Survey"), SAVE_AS_NEW}, {"OK", Gtk::RESPONSE_OK}}, SAVE_AS_NEW);
   if (answer != SAVE_AS_NEW) return STATUS_ERROR;
   return save_as_new_survey(folder, mode);
 }
@@ -187,7 +189,8 @@ int SurveyWindow::save_as_new_survey(MyApp::WhichDir folder, SaveMode mode) {
   try {
     write_survey_file(folder, std::string(), target, true);
   } catch (...) {
-    const std::string why = capture_error_text("Unknown error (sorry!)", "Unknown exception (sorry!)");
+    const std::string why =
+        capture_error_text("Unknown error (sorry!)", "Unknown exception (sorry!)");
     return show_error_titled(NOT_SAVED_TITLE, "FAILED to save survey to %s!\n%s",
                              Glib::Markup::escape_text(target).c_str(),
                              Glib::Markup::escape_text(why).c_str());

@@ -123,7 +123,7 @@ void SurveyWindow::setup_window(const Glib::RefPtr<Gtk::Builder> &builder, MyApp
   record_baselines();
   setup_recovery();
   for (Gtk::Widget *page : std::vector<Gtk::Widget *>{member_page, location_page, conditions_page,
-                                                     listed_page, unlisted_page})
+                                                      listed_page, unlisted_page})
     follow_validity_of(*page);
   for (const Glib::RefPtr<Gtk::TreeStore> &store : {listed_store, unlisted_store})
     store->signal_row_changed().connect(
