@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Bicolor Damselfish|1|2026-01-01|2026-01-01|Single|Tropical West",
                      "Sergeant Major|2|2025-12-31|2026-01-01|Single|Tropical West"},
                     {"2025-12 1 1", "2026-01 2 2"},
-                    {"TWA Tropical West 2 2"}},
+                    {"TWA Tropical West 3 2"}},
         // A fish and a species-only survey of the same dive are one dive; an
         // undated survey is a dive but no month's.
         RecordsCase{"two_surveys_of_one_dive",

@@ -27,7 +27,6 @@ MonthChart::MonthChart() {
 void MonthChart::set_bars(std::vector<Bar> bars, const Glib::ustring &text) {
   shown = std::move(bars);
   description = text;
-  set_tooltip_text("");
   auto accessible = get_accessible();
   if (accessible) accessible->set_description(description);
   queue_draw();

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int CHART_MONTHS = 24;
-constexpr int RESPONSE_EXPORT = 1;
 
 struct LocalDate {
   int year, month, day;
@@ -73,20 +72,31 @@ void add_sorted_column(Gtk::TreeView &tree, const Glib::ustring &title,
 }  // namespace
 
 MyDivesView::MyDivesView(PageHost &window, MyApp &app)
-    : Gtk::Dialog(_("My Dives"), window, false), window(window), app(app) {
+    : export_button(_("_Export Life List…"), true),
+      close_button(_("_Close"), true),
+      window(window),
+      app(app) {
+  set_title(_("My Dives"));
+  set_transient_for(window);
+  set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
   if (!app_icons.empty()) set_icon_list(app_icons);
   set_default_size(900, 700);
   build_layout();
-  signal_response().connect(sigc::mem_fun(*this, &MyDivesView::on_response_chosen));
 }
 
 void MyDivesView::build_layout() {
-  export_button = add_button(_("_Export Life List…"), RESPONSE_EXPORT);
-  export_button->set_tooltip_text(_("Save the life list as a table for a spreadsheet"));
-  add_button(_("_Close"), Gtk::RESPONSE_CLOSE);
-  Gtk::Box &box = *get_content_area();
-  box.set_spacing(8);
+  export_button.set_tooltip_text(_("Save the life list as a table for a spreadsheet"));
+  export_button.signal_clicked().connect([this] { export_life_list(); });
+  close_button.signal_clicked().connect([this] { hide(); });
+  auto *buttons = Gtk::make_managed<Gtk::ButtonBox>(Gtk::ORIENTATION_HORIZONTAL);
+  buttons->set_layout(Gtk::BUTTONBOX_END);
+  buttons->set_spacing(6);
+  buttons->pack_start(export_button);
+  buttons->pack_start(close_button);
+  auto *box_made = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  Gtk::Box &box = *box_made;
   box.set_border_width(12);
+  add(box);
   totals_label.set_xalign(0);
   totals_label.set_selectable(true);
   left_out_label.set_xalign(0);
@@ -100,16 +110,13 @@ void MyDivesView::build_layout() {
   box.pack_start(left_out_label, Gtk::PACK_SHRINK);
   box.pack_start(chart, Gtk::PACK_SHRINK);
   box.pack_start(*notebook, Gtk::PACK_EXPAND_WIDGET);
+  box.pack_start(*buttons, Gtk::PACK_SHRINK);
   box.show_all();
 }
 
 Gtk::Widget &MyDivesView::build_life_page() {
   life_store = Gtk::ListStore::create(life_columns);
-  life_filter = Gtk::TreeModelFilter::create(life_store);
-  life_filter->set_visible_func(sigc::mem_fun(*this, &MyDivesView::life_row_visible));
-  life_sorted = Gtk::TreeModelSort::create(life_filter);
-  life_sorted->set_sort_column(life_columns.name, Gtk::SORT_ASCENDING);
-  life_tree.set_model(life_sorted);
+  sort_models(life_columns.name.index(), Gtk::SORT_ASCENDING);
   add_life_columns();
   life_tree.set_search_column(life_columns.name);
   life_tree.set_tooltip_column(8);
@@ -255,7 +262,21 @@ void MyDivesView::show_chart() {
   chart.set_bars(std::move(bars), description);
 }
 
+// The filter and the sorted view are made anew over the filled list, with
+// the order the user chose: a sorted model kept over a list refilled below
+// it showed the rows in reverse.
+void MyDivesView::sort_models(int column, Gtk::SortType order) {
+  life_filter = Gtk::TreeModelFilter::create(life_store);
+  life_filter->set_visible_func(sigc::mem_fun(*this, &MyDivesView::life_row_visible));
+  life_sorted = Gtk::TreeModelSort::create(life_filter);
+  life_sorted->set_sort_column(column, order);
+  life_tree.set_model(life_sorted);
+}
+
 void MyDivesView::show_life_list() {
+  int column = life_columns.name.index();
+  Gtk::SortType order = Gtk::SORT_ASCENDING;
+  life_sorted->get_sort_column_id(column, order);
   life_tree.unset_model();
   life_store->clear();
   for (std::size_t i = 0; i < records.life_list.size(); ++i) {
@@ -271,7 +292,7 @@ void MyDivesView::show_life_list() {
     row[life_columns.index] = static_cast<int>(i);
     row[life_columns.scientific_name] = entry.scientific_name;
   }
-  life_tree.set_model(life_sorted);
+  sort_models(column, order);
   show_species_surveys();
 }
 
@@ -369,9 +390,10 @@ int MyDivesView::export_life_list() {
   return STATUS_OK;
 }
 
-void MyDivesView::on_response_chosen(int response) {
-  if (response == RESPONSE_EXPORT)
-    export_life_list();
-  else
+bool MyDivesView::on_key_press_event(GdkEventKey *event) {
+  if (event->keyval == GDK_KEY_Escape && !search_entry.has_focus()) {
     hide();
+    return true;
+  }
+  return Gtk::Window::on_key_press_event(event);
 }

@@ -12,9 +12,10 @@ class PageHost;
 
 // "My Dives": the diver's totals, surveys per month as a bar chart, the life
 // list of every species seen and the places surveyed, from the saved surveys
-// on this computer. A window of its own beside the survey window; a survey
-// chosen in it opens in the survey window as from the start page.
-class MyDivesView : public Gtk::Dialog {
+// on this computer. A window of its own over the survey window, not a
+// question to answer: it stays while the diver looks around. A survey chosen
+// in it opens in the survey window as from the start page.
+class MyDivesView : public Gtk::Window {
  public:
   MyDivesView(PageHost &window, MyApp &app);
 
@@ -58,7 +59,8 @@ class MyDivesView : public Gtk::Dialog {
   Gtk::TreeView places_tree;
   Gtk::Label surveys_heading;
   Gtk::Button *open_button = nullptr;
-  Gtk::Button *export_button = nullptr;
+  Gtk::Button export_button;
+  Gtk::Button close_button;
   LifeColumns life_columns;
   SurveyColumns survey_columns;
   PlaceColumns place_columns;
@@ -73,13 +75,14 @@ class MyDivesView : public Gtk::Dialog {
   Gtk::Widget &build_life_page();
   Gtk::Widget &build_places_page();
   void add_life_columns();
+  void sort_models(int column, Gtk::SortType order);
   void show_totals();
   void show_chart();
   void show_life_list();
   void show_places();
   void show_species_surveys();
   bool life_row_visible(const Gtk::TreeModel::const_iterator &row) const;
-  void on_response_chosen(int response);
+  bool on_key_press_event(GdkEventKey *event) override;
 
   PageHost &window;
   MyApp &app;
