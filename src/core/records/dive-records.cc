@@ -14,11 +14,6 @@
 
 namespace {
 
-struct SpeciesKey {
-  std::string region;
-  int id;
-  bool operator<(const SpeciesKey &o) const { return std::tie(region, id) < std::tie(o.region, o.id); }
-};
 
 RecordDate date_of(const SurveyRecord &survey) {
   return {survey.year, survey.year > 0 ? survey.month : 0, survey.year > 0 ? survey.mday : 0};
@@ -26,9 +21,9 @@ RecordDate date_of(const SurveyRecord &survey) {
 
 // The region a survey counts under: its subregion's region, or the
 // subregion's own code when the data set no longer has it.
-std::string region_of(const RegionInfo &regions, const SurveyRecord &survey) {
-  const std::string region = regions.region_code(survey.subregion).raw();
-  return region.empty() ? survey.subregion : region;
+Glib::ustring region_of(const RegionInfo &regions, const SurveyRecord &survey) {
+  const Glib::ustring region = regions.region_code(survey.subregion);
+  return region.empty() ? Glib::ustring(survey.subregion) : region;
 }
 
 std::string region_name(const RegionInfo &regions, const std::string &subregion) {
@@ -71,33 +66,66 @@ class RecordsBuilder {
   void add(const SurveyRecord &survey) {
     const int index = static_cast<int>(result.surveys.size());
     result.surveys.push_back(survey);
-    const std::string region = region_of(regions, survey);
     count_date(survey);
-    PlaceRecord &region_place = place(region_places, region);
-    PlaceRecord &subregion_place = place(subregion_places, survey.subregion);
-    ++region_place.surveys;
-    ++subregion_place.surveys;
-    if (region_place.name.empty()) region_place.name = region_name(regions, survey.subregion);
-    if (subregion_place.name.empty())
-      subregion_place.name = regions.subregion_name(survey.subregion).raw();
-    for (const auto &[id, code] : survey.species) add_sighting(survey, index, region, id, code);
+    // What every sighting of the survey shares is looked up once.
+    Place &place = place_of(survey);
+    ++place.region->record.surveys;
+    ++place.subregion->record.surveys;
+    const RegionFishInfo &fish = regions.fish_info(place.region_code);
+    const RecordDate date = date_of(survey);
+    for (const auto &[id, code] : survey.species) {
+      auto [at, is_new] = place.region->species.try_emplace(id);
+      if (is_new) first_sighting(at->second, place, fish, id);
+      sighting(at->second, fish, survey, index, date, code);
+      place.subregion->species.insert(id);
+    }
   }
 
   DiveRecords finish() {
-    for (auto &[key, entry] : species) result.life_list.push_back(std::move(entry));
+    for (auto &[code, region] : region_places) {
+      region.record.species = static_cast<int>(region.species.size());
+      result.regions.push_back(region.record);
+      for (auto &[id, entry] : region.species) result.life_list.push_back(std::move(entry));
+    }
+    for (auto &[code, subregion] : subregion_places) {
+      subregion.record.species = static_cast<int>(subregion.species.size());
+      result.subregions.push_back(subregion.record);
+    }
     sort_life_list();
-    for (auto &[code, p] : region_places) {
-      p.species = static_cast<int>(region_species[code].size());
-      result.regions.push_back(p);
-    }
-    for (auto &[code, p] : subregion_places) {
-      p.species = static_cast<int>(subregion_species[code].size());
-      result.subregions.push_back(p);
-    }
     return std::move(result);
   }
 
  private:
+  struct RegionPlace {
+    PlaceRecord record;
+    std::map<int, LifeListEntry> species;
+  };
+  struct SubregionPlace {
+    PlaceRecord record;
+    std::set<int> species;
+  };
+  struct Place {
+    Glib::ustring region_code;
+    RegionPlace *region = nullptr;
+    SubregionPlace *subregion = nullptr;
+  };
+
+  Place &place_of(const SurveyRecord &survey) {
+    auto [at, is_new] = places.try_emplace(survey.subregion);
+    Place &place = at->second;
+    if (!is_new) return place;
+    place.region_code = region_of(regions, survey);
+    RegionPlace &region = region_places[place.region_code.raw()];
+    region.record.code = place.region_code.raw();
+    if (region.record.name.empty()) region.record.name = region_name(regions, survey.subregion);
+    SubregionPlace &subregion = subregion_places[survey.subregion];
+    subregion.record.code = survey.subregion;
+    subregion.record.name = regions.subregion_name(survey.subregion).raw();
+    place.region = &region;
+    place.subregion = &subregion;
+    return place;
+  }
+
   void count_date(const SurveyRecord &survey) {
     const RecordDate date = date_of(survey);
     if (!date.known() || date.month < 1 || date.month > 12) {
@@ -116,36 +144,27 @@ class RecordsBuilder {
     }
   }
 
-  static PlaceRecord &place(std::map<std::string, PlaceRecord> &places, const std::string &code) {
-    PlaceRecord &p = places[code];
-    p.code = code;
-    return p;
+  void first_sighting(LifeListEntry &entry, const Place &place, const RegionFishInfo &fish,
+                      int id) {
+    entry.region_code = place.region->record.code;
+    entry.region_name = place.region->record.name;
+    entry.species_id = id;
+    name_species(entry, fish, language);
   }
 
-  void add_sighting(const SurveyRecord &survey, int index, const std::string &region, int id,
-                    int code) {
-    auto [at, is_new] = species.try_emplace(SpeciesKey{region, id});
-    LifeListEntry &entry = at->second;
-    const RegionFishInfo &fish = regions.fish_info(region);
-    if (is_new) {
-      entry.region_code = region;
-      entry.region_name = region_name(regions, survey.subregion);
-      entry.species_id = id;
-      name_species(entry, fish, language);
-    }
+  void sighting(LifeListEntry &entry, const RegionFishInfo &fish, const SurveyRecord &survey,
+                int index, const RecordDate &date, int code) {
     ++entry.times_seen;
     entry.surveys.push_back(index);
-    const RecordDate date = date_of(survey);
     if (date.known()) {
       if (!entry.first_seen.known() || date < entry.first_seen) entry.first_seen = date;
       if (!entry.last_seen.known() || entry.last_seen < date) entry.last_seen = date;
     }
     if (code > entry.highest_code) {
       entry.highest_code = code;
-      entry.highest_label = abundance_label(tables, fish, id, survey.survey_subtype, code);
+      entry.highest_label =
+          abundance_label(tables, fish, entry.species_id, survey.survey_subtype, code);
     }
-    region_species[region].insert(id);
-    subregion_species[survey.subregion].insert(id);
   }
 
   void sort_life_list() {
@@ -164,19 +183,15 @@ class RecordsBuilder {
     sorted.reserve(keys.size());
     for (const auto &key : keys) sorted.push_back(std::move(result.life_list[key.second]));
     result.life_list = std::move(sorted);
-    for (LifeListEntry &entry : result.life_list)
-      std::stable_sort(entry.surveys.begin(), entry.surveys.end(), [&](int a, int b) {
-        return date_of(result.surveys[a]) < date_of(result.surveys[b]);
-      });
   }
 
   const DataTables &tables;
   const RegionInfo &regions;
   NameLanguage language;
   DiveRecords result;
-  std::map<SpeciesKey, LifeListEntry> species;
-  std::map<std::string, PlaceRecord> region_places, subregion_places;
-  std::map<std::string, std::set<int>> region_species, subregion_species;
+  std::map<std::string, Place> places;  // by subregion code
+  std::map<std::string, RegionPlace> region_places;
+  std::map<std::string, SubregionPlace> subregion_places;
   std::set<std::tuple<std::string, std::string, int, int, int, int>> dives_seen;
 };
 
@@ -187,12 +202,19 @@ DiveRecords compute_dive_records(const DataTables &tables,
                                  NameLanguage language) {
   RecordsBuilder builder(tables, language);
   std::vector<std::pair<std::string, std::string>> damaged;
+  std::vector<const SurveyRecord *> readable;
   for (const SurveyRecord *record : records) {
     if (record->damaged)
       damaged.emplace_back(record->path, record->reason);
     else
-      builder.add(*record);
+      readable.push_back(record);
   }
+  // Taken oldest first, so that every species lists its surveys by date.
+  std::stable_sort(readable.begin(), readable.end(),
+                   [](const SurveyRecord *a, const SurveyRecord *b) {
+                     return date_of(*a) < date_of(*b);
+                   });
+  for (const SurveyRecord *record : readable) builder.add(*record);
   DiveRecords result = builder.finish();
   for (auto &[path, reason] : damaged) {
     result.damaged.push_back(path);

@@ -49,7 +49,7 @@ struct MonthCount {
 
 // Everything "My Dives" shows, computed from the readable surveys.
 struct DiveRecords {
-  std::vector<SurveyRecord> surveys;        // readable ones, in the order given
+  std::vector<SurveyRecord> surveys;        // readable ones, oldest first (undated first)
   std::vector<std::string> damaged;         // paths of files left out
   std::vector<std::string> damaged_reasons; // beside `damaged`
   int dives = 0;

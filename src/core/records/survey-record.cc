@@ -1,7 +1,7 @@
 #include "core/records/survey-record.h"
 
 #include <cstdio>
-#include <iterator>
+#include <map>
 
 #include "core/base/report.h"
 #include "core/data/from-csv.h"
@@ -21,7 +21,7 @@ std::string state_folder_of(const std::string &path) {
   return std::string();
 }
 
-void apply(SurveyRecord &record, const SurveyElement &element) {
+void apply(SurveyRecord &record, std::map<int, int> &species, const SurveyElement &element) {
   switch (element.field) {
     case SurveyField::subregion:
       record.subregion = element.text.raw();
@@ -47,7 +47,7 @@ void apply(SurveyRecord &record, const SurveyElement &element) {
     case SurveyField::ids:
       // Setting up a subregion empties the selection, and a later duplicate
       // id overrides an earlier one, as when the survey is opened.
-      for (const auto &[id, code] : element.species) record.species[id] = code;
+      for (const auto &[id, code] : element.species) species[id] = code;
       break;
     default:
       break;
@@ -60,10 +60,11 @@ SurveyRecord read_survey_record(const std::string &path, const Glib::ustring &co
   SurveyRecord record;
   record.path = path;
   record.state_folder = state_folder_of(path);
+  std::map<int, int> species;
   try {
     for (const SurveyElement &element : read_survey_file(path, contact_email)) {
-      if (element.field == SurveyField::subregion) record.species.clear();
-      apply(record, element);
+      if (element.field == SurveyField::subregion) species.clear();
+      apply(record, species, element);
     }
   } catch (...) {
     SurveyRecord damaged;
@@ -73,8 +74,8 @@ SurveyRecord read_survey_record(const std::string &path, const Glib::ustring &co
     damaged.reason = capture_error_text("Unknown error", "Unknown error");
     return damaged;
   }
-  for (auto it = record.species.begin(); it != record.species.end();)
-    it = it->second > 0 ? std::next(it) : record.species.erase(it);
+  for (const auto &[id, code] : species)
+    if (code > 0) record.species.emplace_back(id, code);
   if (record.year <= 0) record.year = record.month = record.mday = 0;
   return record;
 }

@@ -2,7 +2,7 @@
 
 #include <glibmm/ustring.h>
 
-#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,8 @@ struct SurveyRecord {
   int month = 0;
   int mday = 0;
   int dive_start = -1;
-  std::map<int, int> species;  // species id -> abundance code, marked ones only
+  // (species id, abundance code) of the marked species, by id.
+  std::vector<std::pair<int, int>> species;
 };
 
 // Reads the file through the survey reader; never throws.

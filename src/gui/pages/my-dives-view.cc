@@ -59,14 +59,20 @@ Gtk::ScrolledWindow &scrolled(Gtk::Widget &child) {
   return *scroll;
 }
 
+// A column of `width` pixels at first (0: as wide as its rows), which the
+// user can sort by and resize.
 template <typename T>
 void add_sorted_column(Gtk::TreeView &tree, const Glib::ustring &title,
-                       const Gtk::TreeModelColumn<T> &column, bool expand) {
+                       const Gtk::TreeModelColumn<T> &column, bool expand, int width = 0) {
   const int at = tree.append_column(title, column) - 1;
   Gtk::TreeViewColumn *view = tree.get_column(at);
   view->set_sort_column(column);
   view->set_resizable(true);
   view->set_expand(expand);
+  if (width > 0) {
+    view->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+    view->set_fixed_width(width);
+  }
 }
 
 }  // namespace
@@ -166,13 +172,16 @@ Gtk::Widget &MyDivesView::build_life_page() {
 }
 
 void MyDivesView::add_life_columns() {
-  add_sorted_column(life_tree, _("Species"), life_columns.name, true);
-  add_sorted_column(life_tree, _("Family"), life_columns.family, true);
-  add_sorted_column(life_tree, _("Times seen"), life_columns.times_seen, false);
-  add_sorted_column(life_tree, _("First seen"), life_columns.first_seen, false);
-  add_sorted_column(life_tree, _("Last seen"), life_columns.last_seen, false);
-  add_sorted_column(life_tree, _("Highest abundance"), life_columns.highest, false);
-  add_sorted_column(life_tree, _("Region"), life_columns.region, false);
+  // Fixed widths and row heights: a life list of hundreds of species is laid
+  // out without measuring every row first.
+  add_sorted_column(life_tree, _("Species"), life_columns.name, true, 220);
+  add_sorted_column(life_tree, _("Family"), life_columns.family, true, 150);
+  add_sorted_column(life_tree, _("Times seen"), life_columns.times_seen, false, 90);
+  add_sorted_column(life_tree, _("First seen"), life_columns.first_seen, false, 95);
+  add_sorted_column(life_tree, _("Last seen"), life_columns.last_seen, false, 95);
+  add_sorted_column(life_tree, _("Highest abundance"), life_columns.highest, false, 140);
+  add_sorted_column(life_tree, _("Region"), life_columns.region, false, 150);
+  life_tree.set_fixed_height_mode(true);
 }
 
 Gtk::Widget &MyDivesView::build_places_page() {
@@ -262,9 +271,10 @@ void MyDivesView::show_chart() {
   chart.set_bars(std::move(bars), description);
 }
 
-// The filter and the sorted view are made anew over the filled list, with
-// the order the user chose: a sorted model kept over a list refilled below
-// it showed the rows in reverse.
+// The filter and the sorted view are made anew over a list filled while no
+// model listens, with the order the user chose: kept over a list refilled
+// below them, they re-sorted at every value set and showed the rows in
+// reverse.
 void MyDivesView::sort_models(int column, Gtk::SortType order) {
   life_filter = Gtk::TreeModelFilter::create(life_store);
   life_filter->set_visible_func(sigc::mem_fun(*this, &MyDivesView::life_row_visible));
@@ -278,7 +288,9 @@ void MyDivesView::show_life_list() {
   Gtk::SortType order = Gtk::SORT_ASCENDING;
   life_sorted->get_sort_column_id(column, order);
   life_tree.unset_model();
-  life_store->clear();
+  life_sorted.reset();
+  life_filter.reset();
+  life_store = Gtk::ListStore::create(life_columns);
   for (std::size_t i = 0; i < records.life_list.size(); ++i) {
     const LifeListEntry &entry = records.life_list[i];
     Gtk::TreeModel::Row row = *life_store->append();
