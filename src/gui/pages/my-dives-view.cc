@@ -104,7 +104,6 @@ void MyDivesView::build_layout() {
   box.set_border_width(12);
   add(box);
   totals_label.set_xalign(0);
-  totals_label.set_selectable(true);
   left_out_label.set_xalign(0);
   left_out_label.set_line_wrap(true);
   left_out_label.set_no_show_all(true);
@@ -162,8 +161,8 @@ Gtk::Widget &MyDivesView::build_life_page() {
   lower->pack_start(scrolled(surveys_tree), Gtk::PACK_EXPAND_WIDGET);
   auto *paned = Gtk::make_managed<Gtk::Paned>(Gtk::ORIENTATION_VERTICAL);
   paned->pack1(scrolled(life_tree), true, false);
-  paned->pack2(*lower, false, false);
-  paned->set_position(260);
+  paned->pack2(*lower, true, false);
+  paned->set_position(230);
   auto *page = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
   page->set_border_width(6);
   page->pack_start(search_entry, Gtk::PACK_SHRINK);
