@@ -178,6 +178,27 @@ INSTANTIATE_TEST_SUITE_P(
                     {"TWA Tropical West 3 3"}}),
     [](const testing::TestParamInfo<RecordsCase> &info) { return std::string(info.param.name); });
 
+// Spanish names where the interface asks for them and the region's list has
+// them; English in a region without.
+TEST(LifeListNames, SpanishWhereTheRegionHasThem) {
+  Gio::init();
+  MyApp app(Glib::RefPtr<Gio::Application>(),
+            std::string(getenv("MAROLA_FIXTURES")) + "/data-sets/small/");
+  SurveyRecord florida, california;
+  florida.subregion = "FLA";
+  florida.species = {{1, 1}, {2, 1}};
+  california.subregion = "CAL";
+  california.species = {{1, 1}};
+  const std::vector<const SurveyRecord *> records = {&florida, &california};
+  std::vector<std::string> names;
+  for (NameLanguage language : {NameLanguage::SPANISH, NameLanguage::ENGLISH})
+    for (const LifeListEntry &entry : compute_dive_records(app, records, language).life_list)
+      names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Black rockfish", "Cachama negra", "Ronco amarillo",
+                                             "Black rockfish", "French angelfish",
+                                             "French grunt"}));
+}
+
 TEST(RecentMonths, RunBackAcrossYears) {
   DiveRecords records;
   records.months[{2025, 12}] = {3, 2};
