@@ -18,6 +18,7 @@
 #include "gui/pages/confirm-panel.h"
 #include "gui/pages/my-dives-view.h"
 #include "gui/pages/start-panel.h"
+#include "x-keys.h"
 
 namespace {
 
@@ -250,6 +251,41 @@ TEST_F(MyDivesTest, TheLifeListIsExportedAsATable) {
   EXPECT_EQ(table[0], life_list_headings());
   EXPECT_EQ(table[1][0], "Black rockfish");
   EXPECT_EQ(table[1][2], "3");
+}
+
+// Keys through the X server: Escape clears the search, then closes the view;
+// Return on a survey of the chosen species opens it.
+TEST_F(MyDivesTest, TheKeyboardSearchesClosesAndOpensASurvey) {
+  write_folder();
+  MyDivesView *view = &open_from_start_page();
+  ASSERT_TRUE(xkeys::focus_window(*view));
+  view->search_entry.grab_focus();
+  xkeys::type("kelp");
+  for (int i = 0; i < 50 && life_rows(*view).size() != 1; ++i) {
+    g_usleep(10000);
+    xkeys::settle();
+  }
+  EXPECT_EQ(life_rows(*view), (std::vector<std::string>{"Kelp greenling 1"}));
+  xkeys::tap(GDK_KEY_Escape);
+  xkeys::settle();
+  EXPECT_EQ(view->search_entry.get_text(), "");
+  EXPECT_TRUE(view->get_visible());
+  view->life_tree.grab_focus();
+  xkeys::tap(GDK_KEY_Escape);
+  xkeys::settle();
+  EXPECT_FALSE(view->get_visible());
+
+  view = &open_from_start_page();
+  ASSERT_TRUE(xkeys::focus_window(*view));
+  choose_life_row(*view, "Copper rockfish");
+  view->surveys_tree.grab_focus();
+  view->surveys_tree.set_cursor(Gtk::TreeModel::Path("0"));
+  DialogAnswerer dialogs;
+  xkeys::tap(GDK_KEY_Return);
+  xkeys::settle();
+  EXPECT_TRUE(dialogs.seen().empty());
+  EXPECT_FALSE(window->get_visible());
+  EXPECT_FALSE(view->get_visible());
 }
 
 TEST_F(MyDivesTest, WithoutSurveysTheViewSaysSo) {

@@ -130,6 +130,7 @@ Gtk::Widget &MyDivesView::build_life_page() {
       sigc::mem_fun(*this, &MyDivesView::show_species_surveys));
   search_entry.set_placeholder_text(_("Search species, families or regions"));
   search_entry.get_accessible()->set_name(_("Search the life list"));
+  search_entry.signal_stop_search().connect([this] { search_entry.set_text(""); });
   search_entry.signal_search_changed().connect([this] {
     search_folded = search_entry.get_text().casefold();
     life_filter->refilter();
@@ -402,7 +403,9 @@ int MyDivesView::export_life_list() {
 }
 
 bool MyDivesView::on_key_press_event(GdkEventKey *event) {
-  if (event->keyval == GDK_KEY_Escape && !search_entry.has_focus()) {
+  // Escape in a search field with text clears the search first.
+  const bool searching = search_entry.has_focus() && !search_entry.get_text().empty();
+  if (event->keyval == GDK_KEY_Escape && !searching) {
     hide();
     return true;
   }
