@@ -14,7 +14,6 @@
 
 namespace {
 
-
 RecordDate date_of(const SurveyRecord &survey) {
   return {survey.year, survey.year > 0 ? survey.month : 0, survey.year > 0 ? survey.mday : 0};
 }
