@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/app/my-app.h"
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
 #include "survey-tool/command.h"
@@ -222,8 +223,8 @@ int export_command(int argc, char **argv) {
 int life_list_command(int argc, char **argv) {
   SurveyOptions options;
   if (int status = parse(
-          argc, argv, "PATH...", "Writes the life list of saved surveys as one CSV table.",
-          "Writes one row per species seen, by region: its name, family, the number\n"
+          argc, argv, "PATH...", _("Writes the life list of saved surveys as one CSV table."),
+          _("Writes one row per species seen, by region: its name, family, the number\n"
           "of surveys that list it, the first and last date it was seen, the highest\n"
           "abundance recorded and the region, then the region code, species id and\n"
           "scientific name, in the standard CSV form (comma, double quotes, CRLF,\n"
@@ -234,7 +235,7 @@ int life_list_command(int argc, char **argv) {
           "list keeps its id as its name. Without --output the table goes to standard\n"
           "output; a file given with --output is replaced whole.\n"
           "Exit status: 0 when every file went in, 1 when some were left out or the\n"
-          "table could not be written, 2 for a bad command line.",
+          "table could not be written, 2 for a bad command line."),
           OUTPUT_OPTION, true, options))
     return status;
   auto app = make_quiet_app(options);
