@@ -124,7 +124,7 @@ Gtk::Widget &MyDivesView::build_life_page() {
   sort_models(life_columns.name.index(), Gtk::SORT_ASCENDING);
   add_life_columns();
   life_tree.set_search_column(life_columns.name);
-  life_tree.set_tooltip_column(8);
+  life_tree.set_tooltip_column(life_columns.tooltip.index());
   life_tree.get_accessible()->set_name(_("Life list"));
   life_tree.get_selection()->signal_changed().connect(
       sigc::mem_fun(*this, &MyDivesView::show_species_surveys));
@@ -303,6 +303,7 @@ void MyDivesView::show_life_list() {
     row[life_columns.region] = life_list_region(entry);
     row[life_columns.index] = static_cast<int>(i);
     row[life_columns.scientific_name] = entry.scientific_name;
+    row[life_columns.tooltip] = Glib::Markup::escape_text(entry.scientific_name);
   }
   sort_models(column, order);
   show_species_surveys();

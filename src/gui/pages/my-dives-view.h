@@ -30,11 +30,12 @@ class MyDivesView : public Gtk::Window {
    public:
     LifeColumns() {
       add(name), add(family), add(times_seen), add(first_seen), add(last_seen);
-      add(highest), add(region), add(index), add(scientific_name);
+      add(highest), add(region), add(index), add(scientific_name), add(tooltip);
     }
     Gtk::TreeModelColumn<Glib::ustring> name, family, first_seen, last_seen, highest, region;
     Gtk::TreeModelColumn<int> times_seen, index;
     Gtk::TreeModelColumn<Glib::ustring> scientific_name;
+    Gtk::TreeModelColumn<Glib::ustring> tooltip;  // the scientific name, as markup
   };
   class SurveyColumns : public Gtk::TreeModel::ColumnRecord {
    public:
