@@ -270,6 +270,19 @@ TEST_F(MyDivesTest, TheKeyboardSearchesClosesAndOpensASurvey) {
   xkeys::settle();
   EXPECT_EQ(view->search_entry.get_text(), "");
   EXPECT_TRUE(view->get_visible());
+  // The chart's bars, one by one: the bar in focus names itself.
+  view->chart.grab_focus();
+  xkeys::settle();
+  EXPECT_EQ(view->chart.focused_bar(), 23);
+  xkeys::tap(GDK_KEY_Left);
+  xkeys::tap(GDK_KEY_Left);
+  xkeys::settle();
+  ASSERT_EQ(view->chart.focused_bar(), 21);
+  EXPECT_EQ(view->chart.get_accessible()->get_name(),
+            "Surveys per month: " + view->chart.bars()[21].tooltip);
+  xkeys::tap(GDK_KEY_Home);
+  xkeys::settle();
+  EXPECT_EQ(view->chart.focused_bar(), 0);
   view->life_tree.grab_focus();
   xkeys::tap(GDK_KEY_Escape);
   xkeys::settle();

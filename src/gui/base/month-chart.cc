@@ -21,15 +21,58 @@ MonthChart::MonthChart() {
   set_has_tooltip(true);
   set_size_request(360, 170);
   set_can_focus(true);
+  add_events(Gdk::KEY_PRESS_MASK | Gdk::FOCUS_CHANGE_MASK);
   signal_query_tooltip().connect(sigc::mem_fun(*this, &MonthChart::query_tooltip));
 }
 
 void MonthChart::set_bars(std::vector<Bar> bars, const Glib::ustring &text) {
   shown = std::move(bars);
   description = text;
+  focused = -1;
   auto accessible = get_accessible();
-  if (accessible) accessible->set_description(description);
+  if (accessible) {
+    if (name.empty()) name = accessible->get_name();
+    accessible->set_name(name);
+    accessible->set_description(description);
+  }
   queue_draw();
+}
+
+void MonthChart::focus_bar(int index) {
+  if (shown.empty()) return;
+  focused = std::clamp(index, 0, static_cast<int>(shown.size()) - 1);
+  // A screen reader says the new name: the chart's, then the bar's numbers.
+  if (auto accessible = get_accessible())
+    accessible->set_name(name + ": " + shown[focused].tooltip);
+  trigger_tooltip_query();
+  queue_draw();
+}
+
+bool MonthChart::on_focus_in_event(GdkEventFocus *event) {
+  if (focused < 0) focus_bar(static_cast<int>(shown.size()) - 1);
+  return Gtk::DrawingArea::on_focus_in_event(event);
+}
+
+bool MonthChart::on_key_press_event(GdkEventKey *event) {
+  const int last = static_cast<int>(shown.size()) - 1;
+  switch (event->keyval) {
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+      focus_bar(focused - 1);
+      return true;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+      focus_bar(focused + 1);
+      return true;
+    case GDK_KEY_Home:
+      focus_bar(0);
+      return true;
+    case GDK_KEY_End:
+      focus_bar(last);
+      return true;
+    default:
+      return Gtk::DrawingArea::on_key_press_event(event);
+  }
 }
 
 void MonthChart::bar_geometry(double &left, double &step) const {
@@ -78,6 +121,8 @@ bool MonthChart::on_draw(const Cairo::RefPtr<Cairo::Context> &cr) {
       count->get_pixel_size(w, lh);
       style->render_layout(cr, x + (step - w) / 2, base - h - lh, count);
     }
+    if (has_focus() && static_cast<int>(i) == focused)
+      style->render_focus(cr, x + 1, TOP_GAP / 2, step - 2, base - TOP_GAP / 2 + LABEL_HEIGHT - 2);
     if (!shown[i].label.empty()) {
       auto label = create_pango_layout(shown[i].label);
       int w = 0, lh = 0;
@@ -91,7 +136,7 @@ bool MonthChart::on_draw(const Cairo::RefPtr<Cairo::Context> &cr) {
 bool MonthChart::query_tooltip(int x, int, bool keyboard,
                                   const Glib::RefPtr<Gtk::Tooltip> &tip) {
   if (keyboard) {
-    tip->set_text(description);
+    tip->set_text(focused >= 0 ? shown[focused].tooltip : description);
     return true;
   }
   const int index = bar_at(x);

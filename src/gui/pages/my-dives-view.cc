@@ -215,6 +215,8 @@ void MyDivesView::refresh() {
   show_chart();
   show_life_list();
   show_places();
+  // Opened, the view takes the keys in its search field.
+  if (!get_visible()) search_entry.grab_focus();
 }
 
 void MyDivesView::show_totals() {
