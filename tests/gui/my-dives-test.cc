@@ -188,6 +188,9 @@ TEST_F(MyDivesTest, ASpeciesListsItsSurveysAndOneOpensInTheWindow) {
     states.push_back(Glib::ustring(row[view.survey_columns.state]));
   // Oldest first.
   EXPECT_EQ(states, (std::vector<std::string>{"Uploaded", "In Progress", "Ready To Upload"}));
+  const Gtk::TreeModel::Row first = *view.survey_store->children().begin();
+  EXPECT_EQ(Glib::ustring(first[view.survey_columns.place]), "California - Lovers Point");
+  EXPECT_EQ(Glib::ustring(first[view.survey_columns.type]), "Fish");
   EXPECT_FALSE(view.open_button->get_sensitive());
 
   view.surveys_tree.set_cursor(Gtk::TreeModel::Path("2"));

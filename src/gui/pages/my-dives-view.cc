@@ -7,6 +7,7 @@
 #include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
+#include "core/data/from-csv.h"
 #include "core/data/region-info.h"
 #include "core/export/survey-export.h"
 #include "core/records/life-list-export.h"
@@ -73,6 +74,17 @@ void add_sorted_column(Gtk::TreeView &tree, const Glib::ustring &title,
     view->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
     view->set_fixed_width(width);
   }
+}
+
+// "California - Lovers Point": the subregion (its code when the data set
+// no longer has it) and the zone when the region's list names it.
+Glib::ustring place_text(const RegionInfo &regions, const SurveyRecord &survey) {
+  const Glib::ustring subregion = regions.subregion_name(survey.subregion);
+  Glib::ustring text = subregion.empty() ? Glib::ustring(survey.subregion) : subregion;
+  if (survey.zone_code.empty()) return text;
+  const RegionFishInfo &fish = regions.fish_info(regions.region_code(survey.subregion));
+  const auto zone = fish.zones.find(leading_int(survey.zone_code));
+  return zone == fish.zones.end() ? text : text + " - " + zone->second;
 }
 
 }  // namespace
@@ -350,8 +362,7 @@ void MyDivesView::show_species_surveys() {
     const SurveyRecord &survey = records.surveys[index];
     Gtk::TreeModel::Row row = *survey_store->append();
     row[survey_columns.date] = record_date_text(survey.year, survey.month, survey.mday);
-    const Glib::ustring subregion = regions.subregion_name(survey.subregion);
-    row[survey_columns.place] = subregion.empty() ? Glib::ustring(survey.subregion) : subregion;
+    row[survey_columns.place] = place_text(regions, survey);
     row[survey_columns.type] =
         survey.survey_subtype < 0 ? std::string() : regions.subtype(survey.survey_subtype).name;
     row[survey_columns.state] = survey.state_folder.empty() ? Glib::ustring()
