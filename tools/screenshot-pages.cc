@@ -236,7 +236,7 @@ void save_two_years_of_surveys(MyApp &app) {
   for (int back = 23; back >= 0; --back) {
     const int month = this_month - back;
     const int in_month = month % 12 + 1;
-    const int dives = (in_month >= 6 && in_month <= 9 ? 3 : 1) + static_cast<int>(next(3));
+    const int dives = back == 0 ? 1 : (in_month >= 6 && in_month <= 9 ? 3 : 1) + static_cast<int>(next(3));
     for (int dive = 0; dive < dives; ++dive) {
       SurveyValues values;
       values.member_id = "10482";
@@ -245,8 +245,11 @@ void save_two_years_of_surveys(MyApp &app) {
       values.survey_subtype = 5;
       values.year = month / 12;
       values.month = in_month;
-      values.mday = 2 + dive * 7 + static_cast<int>(next(5));
+      // This month's dives were in its first days: none lies ahead.
+      values.mday = back == 0 ? 1 : 1 + (dive * 6 + static_cast<int>(next(5))) % 28;
       values.dive_start = 10;
+      if (!fish.zone_ids.empty())
+        values.zonecode = std::to_string(fish.zone_ids[next(fish.zone_ids.size())]);
       const std::size_t seen = 6 + next(10);
       for (std::size_t k = 0; k < seen; ++k)
         values.species_abundance[ids[next(std::min<std::size_t>(ids.size(), 60))]] =
