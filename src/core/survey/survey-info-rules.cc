@@ -71,6 +71,21 @@ long typed_choice(const std::vector<std::string> &keys, const std::string &typed
   return found;
 }
 
+Glib::ustring month_name(int month) {
+  const IdLabelPairs months = month_choices();
+  return month >= 1 && month <= 12 ? months[month - 1].second : Glib::ustring();
+}
+
+Glib::ustring short_month_name(int month) {
+  static const char *const names[] = {
+      NC_("short month", "Jan"), NC_("short month", "Feb"), NC_("short month", "Mar"),
+      NC_("short month", "Apr"), NC_("short month", "May"), NC_("short month", "Jun"),
+      NC_("short month", "Jul"), NC_("short month", "Aug"), NC_("short month", "Sep"),
+      NC_("short month", "Oct"), NC_("short month", "Nov"), NC_("short month", "Dec")};
+  if (month < 1 || month > 12) return Glib::ustring();
+  return g_dpgettext2(GETTEXT_PACKAGE, "short month", names[month - 1]);
+}
+
 IdLabelPairs day_choices() {
   IdLabelPairs days;
   for (int d = 1; d <= 31; d++)

@@ -18,6 +18,10 @@ using IdLabelPairs = std::vector<std::pair<int, Glib::ustring>>;
 std::vector<size_t> fill_order(size_t n, int start);
 
 IdLabelPairs month_choices();
+// The month's name as the drop-down shows it ("March"), "" outside 1..12.
+Glib::ustring month_name(int month);
+// Its short name for a chart ("Mar").
+Glib::ustring short_month_name(int month);
 // The choice a typed text picks in a drop-down whose choices are known by
 // these folded keys: a whole key, else the first that begins with it, else
 // one of whose words it begins, else (digits) one that ends with it; -1 for none.

@@ -1,9 +1,9 @@
 // The window's actions, menu bar, hidden toolbar and help dialogs.
 #include <cstdio>
 
-#include "core/base/report.h"
 #include "core/base/i18n.h"
 #include "core/base/language.h"
+#include "core/base/report.h"
 #include "core/base/version.h"
 #include "core/net/upload.h"
 #include "gui/pages/confirm-panel.h"
@@ -34,6 +34,7 @@ const char *const MENU_DEFINITION = R"(<ui>
       <menuitem action='EditPaste'/>
     </menu>
     <menu action='ViewMenu'>
+      <menuitem action='ViewMyDives'/>
       <menuitem action='ViewToolbar'/>
     </menu>
     <menu action='HelpMenu'>
@@ -115,6 +116,8 @@ bool SurveyWindow::build_menus() {
   add_action("EditCopy", _("Copy"), _("Copy"), &W::on_unimplemented_action, Gtk::Stock::COPY);
   add_action("EditPaste", _("Paste"), _("Paste"), &W::on_unimplemented_action, Gtk::Stock::PASTE);
   add_menu_action("ViewMenu", _("_View"));
+  add_action("ViewMyDives", _("_My Dives"), _("Your surveys month by month and every species you have seen"),
+             &W::on_view_my_dives, NO_STOCK);
   add_toggle_action("ViewToolbar", _("_Toolbar"), _("View toolbar"), &W::on_view_toolbar, NO_STOCK);
   add_menu_action("WindowMenu", _("_Window"));
   add_menu_action("HelpMenu", _("_Help"));
@@ -154,7 +157,6 @@ bool SurveyWindow::build_menus() {
   if (toolbar)
     toolbar->hide();
   actions["EditMenu"]->set_visible(false);
-  actions["ViewMenu"]->set_visible(false);
   return true;
 }
 
