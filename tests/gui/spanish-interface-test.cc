@@ -25,6 +25,7 @@
 #include "gui/pages/confirm-panel.h"
 #include "gui/pages/listed-panel.h"
 #include "gui/pages/member-panel.h"
+#include "gui/pages/my-dives-view.h"
 #include "gui/pages/start-panel.h"
 #include "gui/pages/survey-panel1.h"
 #include "gui/pages/survey-panel2.h"
@@ -320,6 +321,7 @@ struct WalkCase {
   std::function<void(SurveyWindow &)> act;
   bool opens_dialog = false;
   const char *answer = DialogAnswerer::CLOSE;
+  bool records_view = false;  // reads the My Dives window instead of the survey window
 };
 
 void PrintTo(const WalkCase &c, std::ostream *os) { *os << c.name; }
@@ -340,7 +342,14 @@ TEST_P(SpanishWindow, ShowsNoEnglishText) {
   } else {
     c.act(*window);
     flush_events();
-    texts = texts_of(*window);
+    if (c.records_view) {
+      ASSERT_TRUE(window->my_dives_view);
+      texts = texts_of(*window->my_dives_view);
+      window->my_dives_view->hide();
+      flush_events();
+    } else {
+      texts = texts_of(*window);
+    }
     for (const std::string &row :
          tree_rows(window->start_page->survey_tree_view, window->start_page->survey_columns.label.index()))
       texts.push_back({"start page row", row});
@@ -383,6 +392,12 @@ INSTANTIATE_TEST_SUITE_P(
                    w.go_to_page(w.listed_page->page_number);
                    w.listed_page->quick_entry.entry->set_text("cach");
                  }},
+        WalkCase{"MyDives",
+                 [](SurveyWindow &w) {
+                   save_one(w);
+                   w.show_my_dives();
+                 },
+                 false, DialogAnswerer::CLOSE, true},
         WalkCase{"About", [](SurveyWindow &w) { w.on_help_about(""); }, true},
         WalkCase{"Contact", [](SurveyWindow &w) { w.on_help_contact(""); }, true},
         WalkCase{"Instructions",
