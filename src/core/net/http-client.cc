@@ -120,8 +120,19 @@ int transport_status(SoupMessage *message, const GError *error) {
   return SOUP_STATUS_IO_ERROR;
 }
 
+// libsoup says a header line or the whole header broke its limits only in
+// the words of its error (in the user's language, when translated).
+bool header_too_big(const GError *error) {
+  static const char *const TOO_BIG = "Header too big";
+  return error->message && (std::strcmp(error->message, TOO_BIG) == 0 ||
+                            std::strcmp(error->message, g_dgettext("libsoup", TOO_BIG)) == 0);
+}
+
 // The reason of a transport failure in the user's words.
 std::string transport_reason(int status, const GError *error, unsigned timeout) {
+  if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_PARTIAL_INPUT &&
+      header_too_big(error))
+    return MALFORMED_OR_LARGE_ANSWER;
   if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_TIMED_OUT)
     return format_message("the server did not answer within %u s", timeout);
   if (error && error->domain == G_IO_ERROR &&
