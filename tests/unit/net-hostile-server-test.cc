@@ -487,4 +487,202 @@ TEST(AnsweredUpload, KeepsStatusAndHeadersForTheRecord) {
   EXPECT_TRUE(success_header);
 }
 
+// 9. An encrypted request is never sent on to a plain address.
+
+// A certificate for 127.0.0.1 that a client told to trust it accepts.
+std::string trusted_certificate(std::string &key) {
+  std::string dir = make_test_dir("tls-trusted");
+  key = dir + "/key.pem";
+  std::string cert = dir + "/cert.pem";
+  gint status = -1;
+  std::string command =
+      "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 2 "
+      "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+      key + " -out " + cert;
+  g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, &status, nullptr);
+  return status == 0 ? cert : "";
+}
+
+struct DowngradeCase {
+  const char *name;
+  const char *redirect;  // the server option that redirects the request
+  const char *moved;     // where it is sent, below the plain server
+};
+
+class Downgrade : public testing::TestWithParam<DowngradeCase> {
+ protected:
+  void SetUp() override {
+    std::string key;
+    cert = trusted_certificate(key);
+    ASSERT_FALSE(cert.empty()) << "openssl could not make a certificate";
+    plain = std::make_unique<SurveyServer>(std::vector<std::string>{"--data-dir", make_data_set("2020")});
+    secure = std::make_unique<SurveyServer>(std::vector<std::string>{
+        "--tls", cert, key, GetParam().redirect, "302", "--redirect-base",
+        "http://127.0.0.1:" + std::to_string(plain->port()), "--data-dir", make_data_set("2020")});
+    client.set_trusted_certificates(cert);
+  }
+  std::string https(const std::string &url) { return "https" + url.substr(4); }
+  std::string refusal() {
+    return "the server sent the request to an unencrypted address (http://127.0.0.1:" +
+           std::to_string(plain->port()) + GetParam().moved + ")";
+  }
+
+  std::string cert;
+  std::unique_ptr<SurveyServer> plain, secure;
+  HttpClient client{false, 5};
+};
+
+TEST_P(Downgrade, IsAFailureAndReachesNothing) {
+  const std::string kind = GetParam().name;
+  RecordedReports recorded;
+  if (kind == "VersionQuery") {
+    ProgramVersionAnswer answer = query_program_version(client, https(secure->version_url()));
+    EXPECT_FALSE(answer.usable);
+    EXPECT_EQ(refusal(), answer.failure);
+  } else if (kind == "Upload") {
+    UploadResult result = send_survey_file(client, https(secure->upload_url()), write_survey());
+    EXPECT_FALSE(result.accepted);
+    EXPECT_EQ("Failed to upload file: " + refusal(), result.failure_text);
+  } else {
+    std::string local = make_test_dir("local");
+    write_test_file(local + "/current-offline-data.tar.bz2", "the previous archive");
+    struct Loader : DataSetLoader {
+      bool check(const std::string &) override { return true; }
+      int reload() override { return STATUS_OK; }
+      std::string in_use_timestamp() override { return "2019"; }
+    } loader;
+    EXPECT_EQ(STATUS_ERROR, download_and_install(client, https(secure->url(ARCHIVE_PATH)), local,
+                                                 "help@example.org", loader));
+    ASSERT_EQ(1u, recorded.reports.size());
+    EXPECT_EQ("Failed to download data update! (302)\n" + refusal(), recorded.reports[0].text);
+    EXPECT_EQ("the previous archive", read_test_file(local + "/current-offline-data.tar.bz2"));
+  }
+  EXPECT_EQ(1u, secure->requests().size());
+  EXPECT_TRUE(plain->requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, Downgrade,
+    testing::Values(
+        DowngradeCase{"VersionQuery", "--redirect-version",
+                      "/moved/offline-data-entry/?get-version=windows"},
+        DowngradeCase{"Archive", "--redirect-archive",
+                      "/moved/offline-data-entry/current-offline-data.tar.bz2"},
+        DowngradeCase{"Upload", "--redirect-upload", "/moved/dataentry/upload-survey.php"}),
+    [](const testing::TestParamInfo<DowngradeCase> &info) { return info.param.name; });
+
+// An encrypted address may still send a query on to another encrypted one.
+TEST(SecureRedirect, IsFollowed) {
+  std::string key, cert = trusted_certificate(key);
+  ASSERT_FALSE(cert.empty()) << "openssl could not make a certificate";
+  SurveyServer server({"--tls", cert, key, "--redirect-version", "301"});
+  HttpClient client(false, 5);
+  client.set_trusted_certificates(cert);
+  ProgramVersionAnswer answer =
+      query_program_version(client, "https" + server.version_url().substr(4));
+  EXPECT_TRUE(answer.usable) << answer.failure;
+  ASSERT_EQ(2u, server.requests().size());
+  EXPECT_EQ("/moved/offline-data-entry/", server.requests()[1]["path"]);
+}
+
+// 10. The download itself keeps the free-space reserve; an archive that did
+// not fit when unpacked is not left on the disk.
+
+class DownloadSpace : public UnpackBound, public testing::WithParamInterface<bool> {};
+
+TEST_P(DownloadSpace, StopsBeforeTheReserve) {
+  write_test_file(local + "/current-offline-data.tar.bz2", "the previous archive");
+  InstallLimits limits;
+  limits.max_archive_bytes = 64 * MIB;
+  // Room for 8 MiB of the 40 MiB archive.
+  limits.unpack.free_space_reserve = free_disk_bytes(local) - 8 * MIB;
+  std::vector<std::string> server = {"--archive-bytes", std::to_string(40 * MIB)};
+  if (GetParam()) server.push_back("--no-length");
+
+  EXPECT_EQ(STATUS_ERROR, install(server, limits));
+
+  expect_refused("Not enough free disk space for the new data files in " + local);
+  EXPECT_EQ("the previous archive", read_test_file(local + "/current-offline-data.tar.bz2"));
+  EXPECT_FALSE(g_file_test((local + "/current-offline-data.tar.bz2.part").c_str(),
+                           G_FILE_TEST_EXISTS));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, DownloadSpace, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                           return info.param ? "Unannounced" : "Announced";
+                         });
+
+TEST_F(UnpackBound, AnArchiveThatDidNotFitIsRemoved) {
+  InstallLimits limits;
+  // The small archive fits; the 40 MiB it unpacks to does not.
+  limits.unpack.free_space_reserve = free_disk_bytes(local) - 16 * MIB;
+  EXPECT_EQ(STATUS_ERROR, install({"--bomb-bytes", std::to_string(40 * MIB)}, limits));
+  expect_refused("Not enough free disk space for the new data files in " + local);
+  EXPECT_FALSE(g_file_test((local + "/current-offline-data.tar.bz2").c_str(), G_FILE_TEST_EXISTS));
+}
+
+// 11. A chunked archive whose chunk sizes cannot be read is malformed and
+// replaces nothing; a well-formed one still goes in.
+
+class MalformedChunks : public UnpackBound, public testing::WithParamInterface<const char *> {};
+
+TEST_P(MalformedChunks, AreRefusedAndKeepThePreviousArchive) {
+  write_test_file(local + "/current-offline-data.tar.bz2", "the previous archive");
+  EXPECT_EQ(STATUS_ERROR, install({"--bad-chunk-size", GetParam()}));
+  ASSERT_EQ(1u, recorded.reports.size());
+  // The report is markup.
+  EXPECT_EQ("Failed to download data update! (200)\nthe server&apos;s answer was malformed",
+            recorded.reports[0].text);
+  EXPECT_FALSE(loader.checked);
+  EXPECT_EQ("the previous archive", read_test_file(local + "/current-offline-data.tar.bz2"));
+  EXPECT_FALSE(g_file_test((local + "/current-offline-data.tar.bz2.part").c_str(),
+                           G_FILE_TEST_EXISTS));
+  EXPECT_EQ("2019", DataFileInfo(local + "/data-files/").timestamp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MalformedChunks,
+                         testing::Values("ffffffffffffffff", "-1", "zz"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                           return std::string(info.param[0] == 'f'   ? "AllOnes"
+                                              : info.param[0] == '-' ? "Negative"
+                                                                     : "NotANumber");
+                         });
+
+TEST_F(UnpackBound, WellFormedChunksGoIn) {
+  EXPECT_EQ(STATUS_DATA_RELOADED, install({"--chunked"}));
+  EXPECT_TRUE(recorded.reports.empty());
+  EXPECT_EQ("2020", DataFileInfo(local + "/data-files/").timestamp);
+}
+
+// 12. An answer whose header breaks the limits says so in words; endless
+// informational answers are cut off.
+
+struct HeaderCase {
+  const char *name;
+  std::vector<std::string> server;
+  const char *outcome;
+};
+
+class HeaderLimits : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderLimits, AreNamedInTheFailure) {
+  SurveyServer server(GetParam().server);
+  HttpClient client(false, 5);
+  UploadResult result = send_survey_file(client, server.upload_url(), write_survey());
+  EXPECT_EQ(GetParam().outcome, result.accepted ? "uploaded" : result.failure_text);
+  HttpResponse version = client.get(server.version_url() + "windows");
+  EXPECT_EQ(result.accepted ? "" : "the server's answer was malformed or too large",
+            version.failure);
+}
+
+const char *const TOO_LARGE = "Failed to upload file: the server's answer was malformed or too large";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, HeaderLimits,
+    testing::Values(HeaderCase{"LongLine", {"--long-header", "70000"}, TOO_LARGE},
+                    HeaderCase{"ManyLines", {"--many-headers", "5000"}, TOO_LARGE},
+                    HeaderCase{"EndlessInformational", {"--informational", "2000"}, TOO_LARGE},
+                    HeaderCase{"FewInformational", {"--informational", "2"}, "uploaded"}),
+    [](const testing::TestParamInfo<HeaderCase> &info) { return info.param.name; });
+
 }  // namespace
