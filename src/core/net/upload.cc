@@ -3,6 +3,8 @@
 #include <glibmm/fileutils.h>
 #include <glibmm/markup.h>
 
+#include <algorithm>
+
 #include "core/base/debug.h"
 #include "core/base/i18n.h"
 #include "core/base/report.h"
@@ -183,6 +185,7 @@ std::string continue_upload_question_text(const std::string &survey_list_text) {
 
 UploadTally upload_each(const std::vector<std::string> &paths, UploadHost &host) {
   UploadTally tally;
+  std::vector<std::string> cancelled;
   for (const std::string &path : paths) {
     const int status = host.upload(path);
     if (status == STATUS_OK) {
@@ -190,8 +193,15 @@ UploadTally upload_each(const std::vector<std::string> &paths, UploadHost &host)
       continue;
     }
     ++tally.failed;
-    if (status != STATUS_CANCELLED) host.return_to_in_progress(path);
-    std::vector<std::string> still_ready = host.ready_surveys();
+    if (status == STATUS_CANCELLED)
+      cancelled.push_back(path);
+    else
+      host.return_to_in_progress(path);
+    // A cancelled survey is still ready, but this run does not send it again.
+    std::vector<std::string> still_ready;
+    for (const std::string &ready : host.ready_surveys())
+      if (std::find(cancelled.begin(), cancelled.end(), ready) == cancelled.end())
+        still_ready.push_back(ready);
     if (!still_ready.empty() && !host.continue_with(still_ready)) break;
   }
   return tally;
