@@ -539,6 +539,17 @@ TEST_P(Downgrade, IsAFailureAndReachesNothing) {
     ProgramVersionAnswer answer = query_program_version(client, https(secure->version_url()));
     EXPECT_FALSE(answer.usable);
     EXPECT_EQ(refusal(), answer.failure);
+    // The check's report names the reason.
+    struct Host : UpdateHost {
+      bool announce_program(const std::string &) override { return true; }
+      bool offer_data(const std::string &) override { return false; }
+      int install_data(HttpClient &, const std::string &) override { return STATUS_ERROR; }
+      void report_up_to_date() override {}
+    } host;
+    EXPECT_EQ(STATUS_ERROR, run_update_check(client, https(secure->version_url()),
+                                             {"1", "2019", "2019"}, host));
+    ASSERT_EQ(1u, recorded.reports.size());
+    EXPECT_EQ("Failed to contact MAROLA server\n" + refusal(), recorded.reports[0].text);
   } else if (kind == "Upload") {
     UploadResult result = send_survey_file(client, https(secure->upload_url()), write_survey());
     EXPECT_FALSE(result.accepted);
@@ -557,7 +568,7 @@ TEST_P(Downgrade, IsAFailureAndReachesNothing) {
     EXPECT_EQ("Failed to download data update! (302)\n" + refusal(), recorded.reports[0].text);
     EXPECT_EQ("the previous archive", read_test_file(local + "/current-offline-data.tar.bz2"));
   }
-  EXPECT_EQ(1u, secure->requests().size());
+  EXPECT_EQ(kind == "VersionQuery" ? 2u : 1u, secure->requests().size());
   EXPECT_TRUE(plain->requests().empty());
 }
 

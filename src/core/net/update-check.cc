@@ -24,9 +24,10 @@ const char *shown(const std::optional<std::string> &value, const char *absent) {
 
 std::string escaped(const std::string &text) { return Glib::Markup::escape_text(text).raw(); }
 
-// The failed query's report, with the reason when no answer came.
-int report_query_failure(const char *text, const std::string &failure) {
-  if (failure.empty()) return show_error_titled(CANT_REACH_TITLE, "%s", text);
+// The failed query's report, with the reason when an answer came but was
+// refused (a redirect to an unencrypted address).
+int report_query_failure(const char *text, int status, const std::string &failure) {
+  if (failure.empty() || status < 100) return show_error_titled(CANT_REACH_TITLE, "%s", text);
   return show_error_titled(CANT_REACH_TITLE, "%s\n%s", text, escaped(failure).c_str());
 }
 
@@ -116,7 +117,7 @@ std::string new_data_text(const std::string &our_updated, const std::string &ser
 int run_update_check(HttpClient &client, const std::string &version_url, const LocalVersions &ours,
                      UpdateHost &host) {
   ProgramVersionAnswer program = query_program_version(client, version_url);
-  if (!program.usable) return report_query_failure(CANT_CONTACT_TEXT, program.failure);
+  if (!program.usable) return report_query_failure(CANT_CONTACT_TEXT, program.status, program.failure);
   int result = STATUS_OK;
   bool offered = false;
   if (program.version != ours.program) {
@@ -128,7 +129,7 @@ int run_update_check(HttpClient &client, const std::string &version_url, const L
   }
   DataVersionAnswer data = query_data_version(client, version_url);
   if (!data.usable) {
-    result = report_query_failure(CANT_CONTACT_AGAIN_TEXT, data.failure);
+    result = report_query_failure(CANT_CONTACT_AGAIN_TEXT, data.status, data.failure);
   } else if (offers_newer_data(data.version, ours.data_timestamp)) {
     offered = true;
     result = host.offer_data(new_data_text(ours.data_updated, data.last_updated))
