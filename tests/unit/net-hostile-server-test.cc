@@ -515,7 +515,8 @@ class Downgrade : public testing::TestWithParam<DowngradeCase> {
     std::string key;
     cert = trusted_certificate(key);
     ASSERT_FALSE(cert.empty()) << "openssl could not make a certificate";
-    plain = std::make_unique<SurveyServer>(std::vector<std::string>{"--data-dir", make_data_set("2020")});
+    plain = std::make_unique<SurveyServer>(
+        std::vector<std::string>{"--data-dir", make_data_set("2020")});
     secure = std::make_unique<SurveyServer>(std::vector<std::string>{
         "--tls", cert, key, GetParam().redirect, "302", "--redirect-base",
         "http://127.0.0.1:" + std::to_string(plain->port()), "--data-dir", make_data_set("2020")});
@@ -546,8 +547,8 @@ TEST_P(Downgrade, IsAFailureAndReachesNothing) {
       int install_data(HttpClient &, const std::string &) override { return STATUS_ERROR; }
       void report_up_to_date() override {}
     } host;
-    EXPECT_EQ(STATUS_ERROR, run_update_check(client, https(secure->version_url()),
-                                             {"1", "2019", "2019"}, host));
+    EXPECT_EQ(STATUS_ERROR,
+              run_update_check(client, https(secure->version_url()), {"1", "2019", "2019"}, host));
     ASSERT_EQ(1u, recorded.reports.size());
     EXPECT_EQ("Failed to contact MAROLA server\n" + refusal(), recorded.reports[0].text);
   } else if (kind == "Upload") {
@@ -574,12 +575,12 @@ TEST_P(Downgrade, IsAFailureAndReachesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, Downgrade,
-    testing::Values(
-        DowngradeCase{"VersionQuery", "--redirect-version",
-                      "/moved/offline-data-entry/?get-version=windows"},
-        DowngradeCase{"Archive", "--redirect-archive",
-                      "/moved/offline-data-entry/current-offline-data.tar.bz2"},
-        DowngradeCase{"Upload", "--redirect-upload", "/moved/dataentry/upload-survey.php"}),
+    testing::Values(DowngradeCase{"VersionQuery", "--redirect-version",
+                                  "/moved/offline-data-entry/?get-version=windows"},
+                    DowngradeCase{"Archive", "--redirect-archive",
+                                  "/moved/offline-data-entry/current-offline-data.tar.bz2"},
+                    DowngradeCase{"Upload", "--redirect-upload",
+                                  "/moved/dataentry/upload-survey.php"}),
     [](const testing::TestParamInfo<DowngradeCase> &info) { return info.param.name; });
 
 // An encrypted address may still send a query on to another encrypted one.
@@ -614,8 +615,8 @@ TEST_P(DownloadSpace, StopsBeforeTheReserve) {
 
   expect_refused("Not enough free disk space for the new data files in " + local);
   EXPECT_EQ("the previous archive", read_test_file(local + "/current-offline-data.tar.bz2"));
-  EXPECT_FALSE(g_file_test((local + "/current-offline-data.tar.bz2.part").c_str(),
-                           G_FILE_TEST_EXISTS));
+  EXPECT_FALSE(
+      g_file_test((local + "/current-offline-data.tar.bz2.part").c_str(), G_FILE_TEST_EXISTS));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, DownloadSpace, testing::Bool(),
@@ -646,13 +647,12 @@ TEST_P(MalformedChunks, AreRefusedAndKeepThePreviousArchive) {
             recorded.reports[0].text);
   EXPECT_FALSE(loader.checked);
   EXPECT_EQ("the previous archive", read_test_file(local + "/current-offline-data.tar.bz2"));
-  EXPECT_FALSE(g_file_test((local + "/current-offline-data.tar.bz2.part").c_str(),
-                           G_FILE_TEST_EXISTS));
+  EXPECT_FALSE(
+      g_file_test((local + "/current-offline-data.tar.bz2.part").c_str(), G_FILE_TEST_EXISTS));
   EXPECT_EQ("2019", DataFileInfo(local + "/data-files/").timestamp);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MalformedChunks,
-                         testing::Values("ffffffffffffffff", "-1", "zz"),
+INSTANTIATE_TEST_SUITE_P(Sizes, MalformedChunks, testing::Values("ffffffffffffffff", "-1", "zz"),
                          [](const testing::TestParamInfo<const char *> &info) {
                            return std::string(info.param[0] == 'f'   ? "AllOnes"
                                               : info.param[0] == '-' ? "Negative"
@@ -686,7 +686,8 @@ TEST_P(HeaderLimits, AreNamedInTheFailure) {
             version.failure);
 }
 
-const char *const TOO_LARGE = "Failed to upload file: the server's answer was malformed or too large";
+const char *const TOO_LARGE =
+    "Failed to upload file: the server's answer was malformed or too large";
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, HeaderLimits,

@@ -283,7 +283,8 @@ TEST(ToolReceipts, PrintsNoControlCharacters) {
   const std::string log = dir.write(
       "upload-receipts.csv",
       "2026-12-18T21:05:00+01:00,b.MAROLA-Survey,http://h/up,failed,403,,"
-      "\x1b]0;owned\x07\x1b[2J\xc2\x9b" "1m\xe2\x80\xae,m\x7f\r\n"
+      "\x1b]0;owned\x07\x1b[2J\xc2\x9b"
+      "1m\xe2\x80\xae,m\x7f\r\n"
       "2026-12-18T21:06:00+01:00,c.MAROLA-Survey,http://h/up,server may have received it,1,,,"
       "Upload cancelled\r\n");
   const ToolRun run = plain_tool({"receipts", log});

@@ -50,7 +50,11 @@ UploadResult hostile_headers() {
   // A title change, a cleared screen, an 8-bit CSI, DEL, a right-to-left
   // override and a byte that is not UTF-8; the tab stays.
   result.headers = {{"X-Survey-Upload-Error",
-                     "a\x1b]0;owned\x07" "b\x1b[2Jc\xc2\x9b" "1m\x7f" "d\xe2\x80\xae" "e\xff\tf"}};
+                     "a\x1b]0;owned\x07"
+                     "b\x1b[2Jc\xc2\x9b"
+                     "1m\x7f"
+                     "d\xe2\x80\xae"
+                     "e\xff\tf"}};
   result.failure_text = "Failed to upload file: \x1b[31mred\xe2\x81\xa6";
   return result;
 }

@@ -129,9 +129,8 @@ std::string receipt_text(const UploadReceipt &receipt) {
   const char *outcome = receipt.uploaded         ? "uploaded"
                         : receipt.maybe_received ? RECEIPT_MAYBE_RECEIVED
                                                  : "failed";
-  std::string text = receipt.time + " " + outcome + " " +
-                     std::to_string(receipt.http_status) + " " + receipt.file_name + " to " +
-                     receipt.server;
+  std::string text = receipt.time + " " + outcome + " " + std::to_string(receipt.http_status) +
+                     " " + receipt.file_name + " to " + receipt.server;
   if (!receipt.success_header.empty())
     text += " (X-Survey-Upload-Successful: " + receipt.success_header + ")";
   if (!receipt.error_header.empty())

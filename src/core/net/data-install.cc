@@ -210,7 +210,8 @@ bool whole_bzip2_stream(const std::string &path) {
   for (std::size_t padding = 0; padding < 8; ++padding) {
     std::uint64_t mark = 0;
     for (std::size_t i = 0; i < 48; ++i)
-      mark = mark << 1 | static_cast<std::uint64_t>(bit_before_end(tail, 11, padding + 32 + 47 - i));
+      mark =
+          mark << 1 | static_cast<std::uint64_t>(bit_before_end(tail, 11, padding + 32 + 47 - i));
     if (mark == END_MARK) return true;
   }
   return false;
@@ -235,8 +236,7 @@ int download_archive(HttpClient &client, const std::string &archive_url, const s
   HttpResponse response =
       client.download(archive_url, archive, rules, judge, "Fetching the new data files");
   if (response.disk_full)
-    return show_error("%s",
-                      escaped(no_space_text(dir, limits.unpack.free_space_reserve)).c_str());
+    return show_error("%s", escaped(no_space_text(dir, limits.unpack.free_space_reserve)).c_str());
   if (!response.failure.empty())
     return show_error("Failed to download data update! (%d)\n%s", response.status,
                       escaped(response.failure).c_str());

@@ -174,8 +174,9 @@ std::string folder_of(const std::string &path) {
 
 // Writes one block, unless it would leave the disk with less free than the
 // reserve; returns the failure reason or "".
-std::string write_block(int fd, const char *data, std::size_t size, const HttpClient::Request &request,
-                        const std::string &part, HttpResponse &response) {
+std::string write_block(int fd, const char *data, std::size_t size,
+                        const HttpClient::Request &request, const std::string &part,
+                        HttpResponse &response) {
   const HttpClient::DownloadRules &rules = request.rules;
   if (rules.free_reserve > 0 && free_disk_bytes(folder_of(part)) < rules.free_reserve + size) {
     response.disk_full = true;
@@ -230,7 +231,8 @@ std::string save_body(GInputStream *in, const HttpClient::Request &request, Soup
   job.set_progress(0, total);
   std::string part = request.path + ".part";
   if (total > 0 && request.rules.free_reserve > 0 &&
-      free_disk_bytes(folder_of(part)) < request.rules.free_reserve + static_cast<std::uint64_t>(total)) {
+      free_disk_bytes(folder_of(part)) <
+          request.rules.free_reserve + static_cast<std::uint64_t>(total)) {
     response.disk_full = true;
     return "not enough free disk space in " + folder_of(part);
   }
@@ -306,6 +308,7 @@ GInputStream *send_following(SoupSession *session, const HttpClient::Request &re
     }
     if (request.post || target.empty() || hops == MAX_REDIRECTS) return in;
     g_object_unref(in);
+    g_signal_handlers_disconnect_by_data(message, &watch);
     g_object_unref(message);
     url = target;
   }
@@ -340,6 +343,7 @@ void perform(const HttpClient::Request &request, unsigned timeout, bool log_exch
         response.failure == CANCELLED_REASON ? SOUP_STATUS_CANCELLED : SOUP_STATUS_IO_ERROR;
   }
   if (!response.failure.empty() && response.status < 100) response.headers.clear();
+  g_signal_handlers_disconnect_by_data(message, &watch);
   g_object_unref(message);
   g_object_unref(session);
 }

@@ -107,8 +107,7 @@ class HttpClient {
   HttpResponse download(const std::string &url, const std::string &path, std::uint64_t max_bytes,
                         const std::function<bool(const HttpResponse &)> &accept,
                         const std::string &what);
-  HttpResponse download(const std::string &url, const std::string &path,
-                        const DownloadRules &rules,
+  HttpResponse download(const std::string &url, const std::string &path, const DownloadRules &rules,
                         const std::function<bool(const HttpResponse &)> &accept,
                         const std::string &what);
 

@@ -117,7 +117,8 @@ std::string new_data_text(const std::string &our_updated, const std::string &ser
 int run_update_check(HttpClient &client, const std::string &version_url, const LocalVersions &ours,
                      UpdateHost &host) {
   ProgramVersionAnswer program = query_program_version(client, version_url);
-  if (!program.usable) return report_query_failure(CANT_CONTACT_TEXT, program.status, program.failure);
+  if (!program.usable)
+    return report_query_failure(CANT_CONTACT_TEXT, program.status, program.failure);
   int result = STATUS_OK;
   bool offered = false;
   if (program.version != ours.program) {
