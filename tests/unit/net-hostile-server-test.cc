@@ -605,10 +605,11 @@ class DownloadSpace : public UnpackBound, public testing::WithParamInterface<boo
 TEST_P(DownloadSpace, StopsBeforeTheReserve) {
   write_test_file(local + "/current-offline-data.tar.bz2", "the previous archive");
   InstallLimits limits;
-  limits.max_archive_bytes = 64 * MIB;
-  // Room for 8 MiB of the 40 MiB archive.
+  limits.max_archive_bytes = 512 * MIB;
+  // Room for 8 MiB of the 256 MiB archive, and for what other programs free
+  // on the disk meanwhile.
   limits.unpack.free_space_reserve = free_disk_bytes(local) - 8 * MIB;
-  std::vector<std::string> server = {"--archive-bytes", std::to_string(40 * MIB)};
+  std::vector<std::string> server = {"--archive-bytes", QUARTER_GIB};
   if (GetParam()) server.push_back("--no-length");
 
   EXPECT_EQ(STATUS_ERROR, install(server, limits));
@@ -626,9 +627,11 @@ INSTANTIATE_TEST_SUITE_P(Lengths, DownloadSpace, testing::Bool(),
 
 TEST_F(UnpackBound, AnArchiveThatDidNotFitIsRemoved) {
   InstallLimits limits;
-  // The small archive fits; the 40 MiB it unpacks to does not.
+  // The small archive fits; the 128 MiB it unpacks to does not, even when
+  // other programs free some of the disk meanwhile.
+  limits.unpack.max_bytes = 512 * MIB;
   limits.unpack.free_space_reserve = free_disk_bytes(local) - 16 * MIB;
-  EXPECT_EQ(STATUS_ERROR, install({"--bomb-bytes", std::to_string(40 * MIB)}, limits));
+  EXPECT_EQ(STATUS_ERROR, install({"--bomb-bytes", std::to_string(128 * MIB)}, limits));
   expect_refused("Not enough free disk space for the new data files in " + local);
   EXPECT_FALSE(g_file_test((local + "/current-offline-data.tar.bz2").c_str(), G_FILE_TEST_EXISTS));
 }
