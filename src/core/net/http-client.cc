@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/base/version.h"
 #include "core/net/unpack.h"
@@ -57,8 +58,8 @@ struct HttpClient::Request {
   std::string trusted_certificates;
 };
 
-const char *const MALFORMED_ANSWER = "the server's answer was malformed";
-const char *const MALFORMED_OR_LARGE_ANSWER = "the server's answer was malformed or too large";
+const char *const MALFORMED_ANSWER = N_("the server's answer was malformed");
+const char *const MALFORMED_OR_LARGE_ANSWER = N_("the server's answer was malformed or too large");
 
 namespace {
 
@@ -132,7 +133,7 @@ bool header_too_big(const GError *error) {
 std::string transport_reason(int status, const GError *error, unsigned timeout) {
   if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_PARTIAL_INPUT &&
       header_too_big(error))
-    return MALFORMED_OR_LARGE_ANSWER;
+    return _(MALFORMED_OR_LARGE_ANSWER);
   if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_TIMED_OUT)
     return format_message("the server did not answer within %u s", timeout);
   if (error && error->domain == G_IO_ERROR &&
@@ -180,7 +181,7 @@ std::string write_block(int fd, const char *data, std::size_t size,
   const HttpClient::DownloadRules &rules = request.rules;
   if (rules.free_reserve > 0 && free_disk_bytes(folder_of(part)) < rules.free_reserve + size) {
     response.disk_full = true;
-    return "not enough free disk space in " + folder_of(part);
+    return format_message(_("not enough free disk space in %s"), folder_of(part).c_str());
   }
   for (std::size_t written = 0; written < size;) {
     ssize_t n = write(fd, data + written, size - written);
@@ -234,7 +235,7 @@ std::string save_body(GInputStream *in, const HttpClient::Request &request, Soup
       free_disk_bytes(folder_of(part)) <
           request.rules.free_reserve + static_cast<std::uint64_t>(total)) {
     response.disk_full = true;
-    return "not enough free disk space in " + folder_of(part);
+    return format_message(_("not enough free disk space in %s"), folder_of(part).c_str());
   }
   int fd = g_open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return "cannot write " + part + ": " + std::strerror(errno);
@@ -245,7 +246,7 @@ std::string save_body(GInputStream *in, const HttpClient::Request &request, Soup
   // error; only the body itself can show that it is whole.
   if (failure.empty() && encoding == SOUP_ENCODING_CHUNKED && request.rules.check_chunked &&
       !request.rules.check_chunked(part))
-    failure = MALFORMED_ANSWER;
+    failure = _(MALFORMED_ANSWER);
   if (failure.empty() && g_rename(part.c_str(), request.path.c_str()) != 0)
     failure = "cannot write " + request.path + ": " + std::strerror(errno);
   if (!failure.empty()) g_unlink(part.c_str());
@@ -263,7 +264,7 @@ struct Watch {
 void on_informational(SoupMessage *, gpointer data) {
   auto *watch = static_cast<Watch *>(data);
   if (++watch->informational > MAX_INFORMATIONAL_ANSWERS)
-    watch->job->cancel(MALFORMED_OR_LARGE_ANSWER);
+    watch->job->cancel(_(MALFORMED_OR_LARGE_ANSWER));
 }
 
 void on_wrote_body(SoupMessage *, gpointer data) { static_cast<Watch *>(data)->body_sent = true; }
@@ -303,7 +304,9 @@ GInputStream *send_following(SoupSession *session, const HttpClient::Request &re
     if (!in || !is_followed_redirect(static_cast<int>(message->status_code))) return in;
     std::string target = redirect_target(message);
     if (!target.empty() && is_https(url) && !is_https(target)) {
-      response.failure = "the server sent the request to an unencrypted address (" + target + ")";
+      response.failure =
+          format_message(_("the server sent the request to an unencrypted address (%s)"),
+                         target.c_str());
       return in;
     }
     if (request.post || target.empty() || hops == MAX_REDIRECTS) return in;
