@@ -37,8 +37,8 @@ std::string write_survey(const std::string &name = "a.MAROLA-Survey") {
 }
 
 // A data set the loader stand-in takes: metadata and one table.
-std::string make_data_set(const std::string &timestamp) {
-  std::string dir = make_test_dir("set") + "/data-files";
+std::string make_data_set(const std::string &timestamp,
+                          const std::string &dir = make_test_dir("set") + "/data-files") {
   g_mkdir(dir.c_str(), 0755);
   write_test_file(dir + "/data-file-info.txt",
                   "version=1\ntimestamp=" + timestamp + "\nupdated=day " + timestamp + "\n");
@@ -90,6 +90,15 @@ long long disk_use(const std::string &path) {
   tree_bytes_total = 0;
   nftw(path.c_str(), add_size, 16, FTW_PHYS);
   return tree_bytes_total;
+}
+
+int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
+  std::remove(path);
+  return 0;
+}
+
+void remove_tree(const std::string &path) {
+  nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 bool has_staging(const std::string &dir) {
@@ -600,7 +609,25 @@ TEST(SecureRedirect, IsFollowed) {
 // 10. The download itself keeps the free-space reserve; an archive that did
 // not fit when unpacked is not left on the disk.
 
-class DownloadSpace : public UnpackBound, public testing::WithParamInterface<bool> {};
+// The local data folder on a disk of its own where one is at hand: other
+// programs change the free space of the usual one by megabytes a second.
+class QuietDisk : public UnpackBound {
+ protected:
+  void SetUp() override {
+    UnpackBound::SetUp();
+    std::string pattern = "/dev/shm/marola-local-XXXXXX";
+    if (g_access("/dev/shm", W_OK) != 0 || !g_mkdtemp(&pattern[0])) return;
+    local = quiet = pattern;
+    loader.dir = local;
+    make_data_set("2019", local + "/data-files");
+  }
+  void TearDown() override {
+    if (!quiet.empty()) remove_tree(quiet);
+  }
+  std::string quiet;
+};
+
+class DownloadSpace : public QuietDisk, public testing::WithParamInterface<bool> {};
 
 TEST_P(DownloadSpace, StopsBeforeTheReserve) {
   write_test_file(local + "/current-offline-data.tar.bz2", "the previous archive");
@@ -625,7 +652,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, DownloadSpace, testing::Bool(),
                            return info.param ? "Unannounced" : "Announced";
                          });
 
-TEST_F(UnpackBound, AnArchiveThatDidNotFitIsRemoved) {
+TEST_F(QuietDisk, AnArchiveThatDidNotFitIsRemoved) {
   InstallLimits limits;
   // The small archive fits; the 128 MiB it unpacks to does not, even when
   // other programs free some of the disk meanwhile.
