@@ -11,6 +11,7 @@
 
 #include "core/base/language.h"
 #include "core/export/survey-export.h"
+#include "core/net/upload-receipt.h"
 #include "core/net/upload.h"
 #include "core/survey/survey-info-rules.h"
 
@@ -101,6 +102,21 @@ TEST_F(SpanishTexts, CountsFollowThePluralRule) {
   UploadTally tally;
   tally.failed = 2;
   EXPECT_EQ(upload_tally_text(tally, "https://e/"), "No se pudieron subir 2 censos.\n");
+}
+
+// The report is in Spanish; the receipt log keeps the English words.
+TEST_F(SpanishTexts, AFailedUploadIsShownInSpanishAndLoggedInEnglish) {
+  HttpResponse refused;
+  refused.status = 500;
+  refused.headers = {{"X-Survey-Upload-Error", "disk full"}};
+  const UploadResult result = judge_upload_response(refused);
+  EXPECT_EQ(result.failure_shown, "No se pudo subir el archivo: disk full");
+  EXPECT_EQ(make_upload_receipt("t", "/a/b.MAROLA-Survey", "https://s/", result).message,
+            "Failed to upload file: disk full");
+  HttpResponse unreachable;
+  unreachable.failure = "cannot connect to the server";
+  EXPECT_EQ(judge_upload_response(unreachable).failure_text,
+            "Failed to upload file: cannot connect to the server");
 }
 
 TEST_F(SpanishTexts, HelpTextsInTheLanguageWhereThereAreSome) {

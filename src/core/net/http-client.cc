@@ -12,9 +12,10 @@
 #include <cstring>
 
 #include "core/base/i18n.h"
-#include "core/base/words.h"
 #include "core/base/report.h"
 #include "core/base/version.h"
+#include "core/base/words.h"
+#include "core/net/unpack.h"
 
 std::optional<std::string> HttpResponse::header(const std::string &name) const {
   for (const auto &[key, value] : headers)
@@ -51,11 +52,15 @@ struct HttpClient::Request {
   const std::string *contents = nullptr;
   std::string what;
   unsigned deadline = 0;
-  // A download's file, limit and judge of the headers.
+  // A download's file, rules and judge of the headers.
   std::string path;
-  std::uint64_t max_bytes = 0;
+  DownloadRules rules;
   const std::function<bool(const HttpResponse &)> *accept = nullptr;
+  std::string trusted_certificates;
 };
+
+const char *const MALFORMED_ANSWER = N_("the server's answer was malformed");
+const char *const MALFORMED_OR_LARGE_ANSWER = N_("the server's answer was malformed or too large");
 
 namespace {
 
@@ -72,6 +77,14 @@ Words cannot_write(const std::string &path) {
   return words(N_("cannot write ")) + (path + ": " + std::strerror(error_number));
 }
 
+Words no_disk_space(const std::string &folder) {
+  return words_format("not enough free disk space in %s", folder.c_str());
+}
+
+Words too_large(std::uint64_t max_bytes) {
+  return words_format("the server sent more than %s", byte_count_text(max_bytes).c_str());
+}
+
 void print_exchange_line(SoupLogger *, SoupLoggerLogLevel, char direction, const char *data,
                          gpointer) {
   std::printf("%c %s\n", direction, data);
@@ -85,11 +98,21 @@ bool valid_http_address(const std::string &url) {
   return ok;
 }
 
-SoupSession *new_session(unsigned timeout, bool log_exchange) {
+SoupSession *new_session(unsigned timeout, bool log_exchange, const std::string &trusted) {
   std::string agent = std::string("MAROLA-Survey/") + PROGRAM_VERSION;
   SoupSession *session =
       soup_session_new_with_options(SOUP_SESSION_TIMEOUT, timeout, SOUP_SESSION_IDLE_TIMEOUT,
                                     timeout, SOUP_SESSION_USER_AGENT, agent.c_str(), nullptr);
+  if (!trusted.empty()) {
+    // A file that cannot be read trusts nothing rather than everything.
+    GTlsDatabase *database = g_tls_file_database_new(trusted.c_str(), nullptr);
+    if (database) {
+      g_object_set(session, SOUP_SESSION_TLS_DATABASE, database, nullptr);
+      g_object_unref(database);
+    } else {
+      g_object_set(session, SOUP_SESSION_SSL_USE_SYSTEM_CA_FILE, FALSE, nullptr);
+    }
+  }
   // No content coding: a small compressed answer could decode to gigabytes,
   // and the archive is compressed already.
   soup_session_remove_feature_by_type(session, SOUP_TYPE_CONTENT_DECODER);
@@ -103,7 +126,7 @@ SoupSession *new_session(unsigned timeout, bool log_exchange) {
   return session;
 }
 
-SoupMessage *new_message(const HttpClient::Request &request);
+SoupMessage *new_message(const HttpClient::Request &request, const std::string &url);
 
 int transport_status(SoupMessage *message, const GError *error) {
   if (SOUP_STATUS_IS_TRANSPORT_ERROR(message->status_code)) return message->status_code;
@@ -117,8 +140,19 @@ int transport_status(SoupMessage *message, const GError *error) {
   return SOUP_STATUS_IO_ERROR;
 }
 
+// libsoup says a header line or the whole header broke its limits only in
+// the words of its error (in the user's language, when translated).
+bool header_too_big(const GError *error) {
+  static const char *const TOO_BIG = "Header too big";
+  return error->message && (std::strcmp(error->message, TOO_BIG) == 0 ||
+                            std::strcmp(error->message, g_dgettext("libsoup", TOO_BIG)) == 0);
+}
+
 // The reason of a transport failure in the user's words.
 Words transport_reason(int status, const GError *error, unsigned timeout) {
+  if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_PARTIAL_INPUT &&
+      header_too_big(error))
+    return words(MALFORMED_OR_LARGE_ANSWER);
   if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_TIMED_OUT)
     return words_format("the server did not answer within %u s", timeout);
   if (error && error->domain == G_IO_ERROR &&
@@ -153,67 +187,166 @@ void copy_headers(SoupMessage *message, HttpResponse &response) {
     response.headers.emplace_back(name, value);
 }
 
-// Streams the body to a temporary file beside `path`, renamed over it once
-// complete; returns the failure reason or "".
-Words save_body(GInputStream *in, const HttpClient::Request &request, SoupMessage *message,
-                      BackgroundJob &job, unsigned timeout) {
-  goffset length = soup_message_headers_get_content_length(message->response_headers);
-  std::int64_t total =
-      soup_message_headers_get_encoding(message->response_headers) == SOUP_ENCODING_CONTENT_LENGTH
-          ? static_cast<std::int64_t>(length)
-          : -1;
-  const Words too_large = words_format("the server sent more than %s",
-                                       byte_count_text(request.max_bytes).c_str());
-  if (total > static_cast<std::int64_t>(request.max_bytes)) return too_large;
-  job.set_progress(0, total);
-  std::string part = request.path + ".part";
-  int fd = g_open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return cannot_write(part);
-  Words failure;
+std::string folder_of(const std::string &path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// Writes one block, unless it would leave the disk with less free than the
+// reserve; returns the failure reason or "".
+Words write_block(int fd, const char *data, std::size_t size,
+                        const HttpClient::Request &request, const std::string &part,
+                        HttpResponse &response) {
+  const HttpClient::DownloadRules &rules = request.rules;
+  if (rules.free_reserve > 0 && free_disk_bytes(folder_of(part)) < rules.free_reserve + size) {
+    response.disk_full = true;
+    return no_disk_space(folder_of(part));
+  }
+  for (std::size_t written = 0; written < size;) {
+    ssize_t n = write(fd, data + written, size - written);
+    if (n < 0 && errno == ENOSPC) response.disk_full = true;
+    if (n < 0 && errno != EINTR) return cannot_write(part);
+    if (n > 0) written += static_cast<std::size_t>(n);
+  }
+  return Words();
+}
+
+// Reads the body into the open file `fd`; returns the failure reason or "".
+Words read_body(GInputStream *in, int fd, const HttpClient::Request &request,
+                      const std::string &part, std::int64_t total, BackgroundJob &job,
+                      unsigned timeout, HttpResponse &response) {
   std::uint64_t received = 0;
   std::vector<char> block(64 * 1024);
   for (;;) {
     GError *error = nullptr;
     gssize got = g_input_stream_read(in, block.data(), block.size(), job.cancellable(), &error);
     if (got < 0) {
-      failure = transport_reason(SOUP_STATUS_IO_ERROR, error, timeout);
+      Words failure = transport_reason(SOUP_STATUS_IO_ERROR, error, timeout);
       if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_TIMED_OUT)
         failure = words_format("the server sent nothing more for %u s", timeout);
       g_error_free(error);
-      break;
+      return failure;
     }
-    if (got == 0) break;
+    if (got == 0) return Words();
     received += static_cast<std::uint64_t>(got);
-    if (received > request.max_bytes) {
-      failure = too_large;
-      break;
-    }
-    for (gssize written = 0; written < got && failure.english.empty();) {
-      ssize_t n = write(fd, block.data() + written, static_cast<size_t>(got - written));
-      if (n < 0 && errno != EINTR) failure = cannot_write(part);
-      if (n > 0) written += n;
-    }
-    if (!failure.english.empty()) break;
+    if (received > request.rules.max_bytes) return too_large(request.rules.max_bytes);
+    Words failure =
+        write_block(fd, block.data(), static_cast<std::size_t>(got), request, part, response);
+    if (!failure.english.empty()) return failure;
     job.set_progress(received, total);
   }
+}
+
+// Streams the body to a temporary file beside `path`, renamed over it once
+// complete; returns the failure reason or "".
+Words save_body(GInputStream *in, const HttpClient::Request &request, SoupMessage *message,
+                      BackgroundJob &job, unsigned timeout, HttpResponse &response) {
+  SoupEncoding encoding = soup_message_headers_get_encoding(message->response_headers);
+  goffset length = soup_message_headers_get_content_length(message->response_headers);
+  std::int64_t total =
+      encoding == SOUP_ENCODING_CONTENT_LENGTH ? static_cast<std::int64_t>(length) : -1;
+  if (total > static_cast<std::int64_t>(request.rules.max_bytes))
+    return too_large(request.rules.max_bytes);
+  job.set_progress(0, total);
+  std::string part = request.path + ".part";
+  if (total > 0 && request.rules.free_reserve > 0 &&
+      free_disk_bytes(folder_of(part)) <
+          request.rules.free_reserve + static_cast<std::uint64_t>(total)) {
+    response.disk_full = true;
+    return no_disk_space(folder_of(part));
+  }
+  int fd = g_open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return cannot_write(part);
+  Words failure = read_body(in, fd, request, part, total, job, timeout, response);
   if (close(fd) != 0 && failure.english.empty()) failure = cannot_write(part);
+  // A chunk size the transport cannot read ends the body early without an
+  // error; only the body itself can show that it is whole.
+  if (failure.english.empty() && encoding == SOUP_ENCODING_CHUNKED && request.rules.check_chunked &&
+      !request.rules.check_chunked(part))
+    failure = words(MALFORMED_ANSWER);
   if (failure.english.empty() && g_rename(part.c_str(), request.path.c_str()) != 0)
     failure = cannot_write(request.path);
   if (!failure.english.empty()) g_unlink(part.c_str());
   return failure;
 }
 
+// What a request watches while it runs: the informational answers before
+// its answer and whether its body has gone out.
+struct Watch {
+  BackgroundJob *job = nullptr;
+  int informational = 0;
+  bool body_sent = false;
+};
+
+void on_informational(SoupMessage *, gpointer data) {
+  auto *watch = static_cast<Watch *>(data);
+  if (++watch->informational > MAX_INFORMATIONAL_ANSWERS)
+    watch->job->cancel(MALFORMED_OR_LARGE_ANSWER);  // shown translated, see run()
+}
+
+void on_wrote_body(SoupMessage *, gpointer data) { static_cast<Watch *>(data)->body_sent = true; }
+
+// The address a redirect sends the request to; empty when it names none.
+std::string redirect_target(SoupMessage *message) {
+  const char *location = soup_message_headers_get_one(message->response_headers, "Location");
+  if (!location) return "";
+  SoupURI *next = soup_uri_new_with_base(soup_message_get_uri(message), location);
+  std::string target;
+  if (next && SOUP_URI_VALID_FOR_HTTP(next)) {
+    char *text = soup_uri_to_string(next, FALSE);
+    target = text;
+    g_free(text);
+  }
+  if (next) soup_uri_free(next);
+  return target;
+}
+
+bool is_followed_redirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool is_https(const std::string &url) { return g_ascii_strncasecmp(url.c_str(), "https:", 6) == 0; }
+
+// Sends the request, following redirects of a GET; returns the body of the
+// last answer (null on a transport failure, with `message` the last one).
+GInputStream *send_following(SoupSession *session, const HttpClient::Request &request,
+                             BackgroundJob &job, Watch &watch, SoupMessage *&message,
+                             HttpResponse &response, GError **error) {
+  std::string url = request.url;
+  for (int hops = 0;; ++hops) {
+    message = new_message(request, url);
+    g_signal_connect(message, "got-informational", G_CALLBACK(on_informational), &watch);
+    g_signal_connect(message, "wrote-body", G_CALLBACK(on_wrote_body), &watch);
+    GInputStream *in = soup_session_send(session, message, job.cancellable(), error);
+    if (!in || !is_followed_redirect(static_cast<int>(message->status_code))) return in;
+    std::string target = redirect_target(message);
+    if (!target.empty() && is_https(url) && !is_https(target)) {
+      set_failure(response,
+                  words_format("the server sent the request to an unencrypted address (%s)",
+                               target.c_str()));
+      return in;
+    }
+    if (request.post || target.empty() || hops == MAX_REDIRECTS) return in;
+    g_object_unref(in);
+    g_signal_handlers_disconnect_by_data(message, &watch);
+    g_object_unref(message);
+    url = target;
+  }
+}
+
 void perform(const HttpClient::Request &request, unsigned timeout, bool log_exchange,
              BackgroundJob &job, HttpResponse &response) {
-  SoupSession *session = new_session(timeout, log_exchange);
-  SoupMessage *message = new_message(request);
+  SoupSession *session = new_session(timeout, log_exchange, request.trusted_certificates);
+  SoupMessage *message = nullptr;
+  Watch watch;
+  watch.job = &job;
   GError *error = nullptr;
-  GInputStream *in = soup_session_send(session, message, job.cancellable(), &error);
+  GInputStream *in = send_following(session, request, job, watch, message, response, &error);
   if (in) {
     response.status = static_cast<int>(message->status_code);
     copy_headers(message, response);
-    if (request.accept && (*request.accept)(response))
-      set_failure(response, save_body(in, request, message, job, timeout));
+    if (response.failure.empty() && request.accept && (*request.accept)(response))
+      set_failure(response, save_body(in, request, message, job, timeout, response));
     // What is left of the answer is not wanted: drop it unread rather than
     // wait for it on closing.
     soup_session_abort(session);
@@ -223,27 +356,34 @@ void perform(const HttpClient::Request &request, unsigned timeout, bool log_exch
     set_failure(response, transport_reason(response.status, error, timeout));
   }
   if (error) g_error_free(error);
+  response.request_sent = watch.body_sent;
   if (job.cancelled()) {
     // The reason is the English one; run() gives its shown form.
     response.failure = job.cancel_reason();
-    response.failure_shown = response.failure;
+    response.failure_shown.clear();
     response.status =
         response.failure == CANCELLED_REASON ? SOUP_STATUS_CANCELLED : SOUP_STATUS_IO_ERROR;
   }
   if (!response.failure.empty() && response.status < 100) response.headers.clear();
+  g_signal_handlers_disconnect_by_data(message, &watch);
   g_object_unref(message);
   g_object_unref(session);
 }
 
-SoupMessage *new_message(const HttpClient::Request &request) {
-  if (!request.post) return soup_message_new(SOUP_METHOD_GET, request.url.c_str());
+SoupMessage *new_message(const HttpClient::Request &request, const std::string &url) {
+  // Redirects are followed here, where the address they lead to is checked.
+  if (!request.post) {
+    SoupMessage *message = soup_message_new(SOUP_METHOD_GET, url.c_str());
+    soup_message_set_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+    return message;
+  }
   SoupMultipart *multipart = soup_multipart_new(SOUP_FORM_MIME_TYPE_MULTIPART);
   SoupBuffer *buffer =
       soup_buffer_new(SOUP_MEMORY_TEMPORARY, request.contents->data(), request.contents->size());
   soup_multipart_append_form_file(multipart, request.field.c_str(), request.file_name.c_str(),
                                   request.content_type.c_str(), buffer);
   soup_buffer_free(buffer);
-  SoupMessage *message = soup_form_request_new_from_multipart(request.url.c_str(), multipart);
+  SoupMessage *message = soup_form_request_new_from_multipart(url.c_str(), multipart);
   soup_multipart_free(multipart);
   soup_message_set_flags(message, SOUP_MESSAGE_NO_REDIRECT);
   return message;
@@ -284,12 +424,21 @@ HttpResponse HttpClient::download(const std::string &url, const std::string &pat
                                   std::uint64_t max_bytes,
                                   const std::function<bool(const HttpResponse &)> &accept,
                                   const std::string &what) {
+  DownloadRules rules;
+  rules.max_bytes = max_bytes;
+  return download(url, path, rules, accept, what);
+}
+
+HttpResponse HttpClient::download(const std::string &url, const std::string &path,
+                                  const DownloadRules &rules,
+                                  const std::function<bool(const HttpResponse &)> &accept,
+                                  const std::string &what) {
   Request request;
   request.url = url;
   request.what = what;
   request.deadline = download_deadline_;
   request.path = path;
-  request.max_bytes = max_bytes;
+  request.rules = rules;
   request.accept = &accept;
   return run(request);
 }
@@ -301,6 +450,7 @@ HttpResponse HttpClient::run(Request &request) {
     set_failure(response, words("the server address is not a web address"));
     return response;
   }
+  request.trusted_certificates = trusted_certificates_;
   BusyScope busy(*this);
   const Words too_slow =
       words_format("the server did not finish its answer within %u s", request.deadline);
@@ -309,7 +459,9 @@ HttpResponse HttpClient::run(Request &request) {
   job.counts_bytes = request.accept != nullptr;
   run_job(
       job, [&] { perform(request, timeout_, log_exchange_, job, response); }, waiter_);
-  if (response.failure == too_slow.english) response.failure_shown = too_slow.shown;
-  if (response.failure == CANCELLED_REASON) response.failure_shown = _(CANCELLED_REASON);
+  // A cancel's reason is one of the catalogue's texts, or the deadline's.
+  if (response.failure_shown.empty() && !response.failure.empty())
+    response.failure_shown =
+        response.failure == too_slow.english ? too_slow.shown : _(response.failure.c_str());
   return response;
 }

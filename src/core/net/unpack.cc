@@ -141,6 +141,7 @@ class Pump {
     }
     return problem;
   }
+  bool out_of_space() const { return out_of_space_; }
 
  private:
   std::string move_stream() {
@@ -197,7 +198,8 @@ class Pump {
     return "";
   }
 
-  std::string no_space() const {
+  std::string no_space() {
+    out_of_space_ = true;
     return no_space_problem(target_, limits_.free_space_reserve);
   }
 
@@ -209,6 +211,7 @@ class Pump {
   std::uint64_t passed_ = 0, checked_at_ = 0;
   unsigned lines_ = 0;
   bool cut_ = false;
+  bool out_of_space_ = false;
 };
 
 // Keeps SIGPIPE from this thread while it writes to tar: a tar that ends
@@ -270,6 +273,7 @@ UnpackResult unpack_archive(const std::string &archive, const std::string &targe
   UnpackResult result;
   if (free_disk_bytes(target) < limits.free_space_reserve) {
     result.status = 0;
+    result.out_of_space = true;
     result.problem = no_space_problem(target, limits.free_space_reserve);
     return result;
   }
@@ -293,6 +297,7 @@ UnpackResult unpack_archive(const std::string &archive, const std::string &targe
   if (tar >= 0) {
     Pump pump(from_bzip2[0], to_tar[1], output[0], target, limits, job);
     result.problem = pump.run(result);
+    result.out_of_space = pump.out_of_space();
     if (!result.problem.empty()) kill(-bzip2, SIGKILL);
   } else {
     for (int fd : {from_bzip2[0], to_tar[1], output[0]}) close(fd);
