@@ -181,21 +181,31 @@ std::unique_ptr<MyApp> make_quiet_app(const SurveyOptions &options) {
 int export_command(int argc, char **argv) {
   SurveyOptions options;
   if (int status = parse(
-          argc, argv, "PATH...", "Exports saved surveys to one CSV table for a spreadsheet.",
+          argc, argv, "PATH...", "Exports saved surveys to one table for a spreadsheet.",
           "Writes one row per marked species per survey (one row with empty species\n"
           "columns for a survey without species), the survey's own columns repeated\n"
           "on each row, in the standard CSV form (comma, double quotes, CRLF, UTF-8).\n"
           "A PATH that is a folder gives its surveys and those of its subfolders, in\n"
           "the start page's order. A file that is no readable survey is left out and\n"
           "named on standard error with the reason. Without --output the table goes\n"
-          "to standard output; a file given with --output is replaced whole.\n"
+          "to standard output; a file given with --output is replaced whole. A file\n"
+          "name ending in .xlsx gives a spreadsheet workbook instead: a frozen heading\n"
+          "row with a filter, the survey and upload dates as dates, numbers as numbers\n"
+          "and every other cell as text.\n"
           "Exit status: 0 when every file went in, 1 when some were left out or the\n"
           "table could not be written, 2 for a bad command line.",
           OUTPUT_OPTION, true, options))
     return status;
   auto app = make_quiet_app(options);
-  const SurveyExport result =
-      export_surveys(*app, survey_files_below(options.files), app->contact_email);
+  SurveyExport result;
+  try {
+    result = export_surveys_for_file(*app, survey_files_below(options.files), app->contact_email,
+                                     options.output);
+  } catch (...) {
+    std::fprintf(stderr, "Could not write %s: %s\n", options.output.c_str(),
+                 failure_text().c_str());
+    return 1;
+  }
   for (const LeftOutFile &file : result.left_out)
     std::fprintf(stderr, "%s: %s\n", file.path.c_str(), file.reason.c_str());
   if (options.output.empty()) {
@@ -203,7 +213,7 @@ int export_command(int argc, char **argv) {
     if (std::fflush(stdout) != 0) return 1;
   } else {
     try {
-      write_export_file(options.output, result.csv);
+      write_export_file(options.output, result.file_bytes());
     } catch (...) {
       std::fprintf(stderr, "Could not write %s: %s\n", options.output.c_str(),
                    failure_text().c_str());
@@ -220,7 +230,7 @@ RegisterToolCommands survey_commands({
     {"describe", "describe saved surveys in one line each", describe},
     {"check-survey", "check a saved survey as opening it would", check_survey},
     {"survey-name", "print the file name saving a survey would choose", survey_name},
-    {"export", "export saved surveys to one CSV table", export_command},
+    {"export", "export saved surveys to one CSV table or .xlsx workbook", export_command},
 });
 
 }  // namespace
