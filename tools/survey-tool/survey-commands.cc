@@ -24,7 +24,8 @@ namespace {
 
 const char *const DATA_HELP =
     "Without --data the data set is chosen as the program chooses it (the newer of\n"
-    "\"data-files/\" in the working directory and the downloaded copy).";
+    "\"data-files/\" in the working directory, or else the installed data set, and\n"
+    "the downloaded copy).";
 
 // Options every survey command takes, and the files it is given.
 struct SurveyOptions {
@@ -80,7 +81,9 @@ int parse(int argc, char **argv, const char *parameters, const char *summary,
 // The application object over the chosen data set (a data set that does not
 // load ends the tool, as it ends the program).
 std::unique_ptr<MyApp> make_app(const SurveyOptions &options) {
-  if (options.data_dir.empty()) return std::make_unique<MyApp>(Glib::RefPtr<Gio::Application>());
+  if (options.data_dir.empty())
+    return std::make_unique<MyApp>(Glib::RefPtr<Gio::Application>(),
+                                   program_data_dir_for(SHARE_FROM_BINARY));
   std::string dir = options.data_dir;
   if (dir.back() != '/') dir += '/';
   auto app = std::make_unique<MyApp>(Glib::RefPtr<Gio::Application>(), dir, MyApp::NoDataSet());

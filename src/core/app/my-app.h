@@ -24,6 +24,12 @@ struct AppSettings {
 };
 AppSettings configured_settings();
 
+// The data set that comes with the program: "data-files/" when the working
+// directory holds a valid one, otherwise the installed one, in
+// `share_from_binary` (relative to the running program's folder) +
+// "/data-files/", when that is valid; "data-files/" when neither is.
+std::string program_data_dir_for(const std::string &share_from_binary);
+
 // The application object: the data set, the server settings and the local
 // folders. Exactly one per run, owned by main.
 class MyApp : public DataTables, public SurveyFolders {

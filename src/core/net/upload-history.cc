@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/base/i18n.h"
+#include "core/base/report.h"
 #include "core/data/from-csv.h"
 #include "core/net/upload-receipt.h"
 #include "core/survey/csv-table.h"
+#include "core/survey/survey-file-name.h"
 #include "core/survey/survey-file-write.h"
 #include "core/survey/survey-reader.h"
 #include "core/survey/trim-blanks.h"
@@ -81,6 +84,24 @@ bool is_survey_name(const std::string &name) {
 }
 
 }  // namespace
+
+const char *const ALREADY_UPLOADED_TITLE = N_("Dive Already Uploaded");
+
+std::string already_uploaded_question(const EarlierUpload &earlier) {
+  return format_message(_("This dive was already uploaded on %s (%s). Upload it again?"),
+                        earlier.date.c_str(), earlier.file_name.c_str());
+}
+
+DiveKey dive_key_of(const SurveyNameParts &parts) {
+  DiveKey dive;
+  dive.member_id = trim_blanks(parts.member_id).raw();
+  char date[32];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", parts.year, parts.month, parts.mday);
+  dive.date = date;
+  dive.dive_start = dive_start_text(parts.dive_start);
+  dive.zone_code = trim_blanks(parts.zonecode).raw();
+  return dive;
+}
 
 bool DiveKey::operator==(const DiveKey &other) const {
   return member_id == other.member_id && date == other.date && dive_start == other.dive_start &&

@@ -17,6 +17,10 @@ struct DiveKey {
   bool operator==(const DiveKey &other) const;
 };
 
+struct SurveyNameParts;
+// The dive of a survey as the pages hold it.
+DiveKey dive_key_of(const SurveyNameParts &parts);
+
 // The dive of a survey file, by its contents; none when it is no readable survey.
 std::optional<DiveKey> dive_key_of_file(const std::string &path);
 
@@ -32,6 +36,10 @@ struct EarlierUpload {
 
 // The folder above a survey's state folder: the top survey folder.
 std::string top_survey_folder_of(const std::string &survey_path);
+
+// The question before a dive goes up again.
+std::string already_uploaded_question(const EarlierUpload &earlier);
+extern const char *const ALREADY_UPLOADED_TITLE;  // "Dive Already Uploaded"
 
 class UploadHistory {
  public:

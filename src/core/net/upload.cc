@@ -4,6 +4,7 @@
 #include <glibmm/markup.h>
 
 #include "core/base/debug.h"
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
 
@@ -143,12 +144,20 @@ std::string upload_tally_text(const UploadTally &tally, const std::string &data_
     text += "Successfully uploaded one survey.\n";
   else if (tally.uploaded > 1)
     text += "Successfully uploaded " + std::to_string(tally.uploaded) + " surveys.\n";
+  if (tally.skipped > 0)
+    text += format_message(P_("Did not upload one survey that was already uploaded; it is still "
+                              "ready to upload.\n",
+                              "Did not upload %d surveys that were already uploaded; they are "
+                              "still ready to upload.\n",
+                              tally.skipped),
+                           tally.skipped);
   if (tally.uploaded >= 1)
     text += STEP_ONE_TEXT + data_entry_link(data_entry_page_url) + STEP_ONE_END;
   return text;
 }
 
 std::string upload_tally_title(const UploadTally &tally) {
+  if (tally.uploaded == 0 && tally.failed == 0 && tally.skipped > 0) return _("Nothing Uploaded");
   if (tally.uploaded == 0) return "Upload Failed";
   return tally.failed > 0 ? "Upload Partially Successful" : "Upload Successful";
 }
@@ -173,8 +182,13 @@ std::string continue_upload_question_text(const std::string &survey_list_text) {
 UploadTally upload_each(const std::vector<std::string> &paths, UploadHost &host) {
   UploadTally tally;
   for (const std::string &path : paths) {
-    if (host.upload(path) == STATUS_OK) {
+    const int status = host.upload(path);
+    if (status == STATUS_OK) {
       ++tally.uploaded;
+      continue;
+    }
+    if (status == STATUS_CANCELLED) {
+      ++tally.skipped;
       continue;
     }
     ++tally.failed;

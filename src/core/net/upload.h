@@ -65,6 +65,7 @@ std::string upload_success_text(const std::string &data_entry_page_url);
 struct UploadTally {
   int uploaded = 0;
   int failed = 0;
+  int skipped = 0;  // already uploaded, and the diver chose not to send them again
 };
 std::string upload_tally_text(const UploadTally &tally, const std::string &data_entry_page_url);
 std::string upload_tally_title(const UploadTally &tally);
@@ -89,7 +90,8 @@ extern const char *const UPLOAD_SUCCESS_TITLE;  // "Upload Successful"
 class UploadHost {
  public:
   virtual ~UploadHost() = default;
-  // Uploads one survey (reporting a failure); STATUS_OK when accepted.
+  // Uploads one survey (reporting a failure); STATUS_OK when accepted,
+  // STATUS_CANCELLED when the diver chose not to send it (it stays ready).
   virtual int upload(const std::string &path) = 0;
   // Puts a survey whose upload failed back among those in progress.
   virtual void return_to_in_progress(const std::string &path) = 0;
