@@ -159,6 +159,9 @@ TEST_F(SurveyExportTest, EveryColumnComesFromTheFileOrTheDataSet) {
       {"scientific_name", "Abudefduf saxatilis"},
       {"abundance_code", "1"},
       {"abundance", "Single"},
+      {"spanish_name", ""},
+      {"data_set_version", "2019-01-01 00:00:00"},
+      {"upload_date", ""},
   };
   ASSERT_EQ(expected.size(), export_headings().size());
   for (const auto &[heading, value] : expected) EXPECT_EQ(rows[0].at(heading), value) << heading;
@@ -466,7 +469,7 @@ TEST_F(SurveyExportTest, PythonsCsvModuleReadsTheExpectedRows) {
       "    data = f.read()\n"
       "assert not data.startswith('\\ufeff')\n"
       "rows = list(csv.reader(io.StringIO(data, newline=''), strict=True))\n"
-      "assert all(len(r) == 35 for r in rows)\n"
+      "assert all(len(r) == 38 for r in rows)\n"
       "print(json.dumps([[r[0], r[2], r[3], r[29], r[31], r[34]] for r in rows]))\n";
   std::string out, err;
   int status = 0;
