@@ -3,6 +3,7 @@
 #include <giomm/application.h>
 #include <glibmm/refptr.h>
 
+#include <set>
 #include <string>
 
 #include "core/base/survey-folders.h"
@@ -61,4 +62,7 @@ class MyApp : public DataTables, public SurveyFolders {
   std::string support_email;
   std::string contact_email;
   std::string program_data_dir;  // the data set that comes with the program
+  // Dives the diver chose to send again although already uploaded, so that
+  // marking one ready and then uploading it asks once in a run.
+  std::set<std::string> dives_sent_again;
 };

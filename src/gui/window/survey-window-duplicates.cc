@@ -1,8 +1,6 @@
 // No dive uploaded twice by mistake: before an upload and when a survey is
 // marked ready, an earlier upload of the same dive is named and the diver
 // decides, with "No" as the answer a hasty Enter gives.
-#include <set>
-
 #include "core/app/my-app.h"
 #include "core/app/survey-catalogue.h"
 #include "core/base/i18n.h"
@@ -12,13 +10,6 @@
 
 namespace {
 
-// Dives the diver chose to send again in this run, so that marking one ready
-// and then uploading it asks once.
-std::set<std::string> &confirmed_dives() {
-  static std::set<std::string> dives;
-  return dives;
-}
-
 std::string dive_text(const DiveKey &dive) {
   return dive.member_id + '\n' + dive.date + '\n' + dive.dive_start + '\n' + dive.zone_code;
 }
@@ -27,7 +18,7 @@ std::string dive_text(const DiveKey &dive) {
 
 bool SurveyWindow::may_send_dive(const DiveKey &dive, const std::string &path,
                                  const std::string &naming) {
-  if (confirmed_dives().count(dive_text(dive))) return true;
+  if (app->dives_sent_again.count(dive_text(dive))) return true;
   const UploadHistory history(app->survey_dir(MyApp::TOP_LEVEL));
   const std::optional<EarlierUpload> earlier = history.earlier_upload(dive, path);
   if (!earlier) return true;
@@ -38,7 +29,7 @@ bool SurveyWindow::may_send_dive(const DiveKey &dive, const std::string &path,
                    {{"gtk-no", Gtk::RESPONSE_NO}, {"gtk-yes", Gtk::RESPONSE_YES}},
                    Gtk::RESPONSE_NO);
   if (answer != Gtk::RESPONSE_YES) return false;
-  confirmed_dives().insert(dive_text(dive));
+  app->dives_sent_again.insert(dive_text(dive));
   return true;
 }
 
