@@ -118,6 +118,7 @@ std::string ask_export_path(SurveyWindow &window, ExportScope &scope) {
   auto xlsx = add_filter(dialog, _("Spreadsheet workbooks (.xlsx)"), "*.xlsx");
   dialog.set_filter(csv);
   dialog.set_extra_widget(scope.widget());
+  dialog.set_default_size(820, 560);
   dialog.set_current_folder(user_documents_dir());
   dialog.set_current_name(todays_export_name(CSV_EXTENSION));
   // Choosing a file type puts its extension on the name.
