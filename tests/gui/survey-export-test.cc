@@ -308,6 +308,8 @@ TEST_F(SurveyExportWindow, TheWorkbookTypeWritesAnXlsxFile) {
   std::filesystem::remove(documents() + "/book.xlsx");
   Scope scope;
   std::string proposed;
+  std::string written;
+  {
   DialogAnswerer dialogs;
   dialogs
       .answer("gtk-save",
@@ -335,9 +337,28 @@ TEST_F(SurveyExportWindow, TheWorkbookTypeWritesAnXlsxFile) {
   std::string expected = todays_name();
   expected.replace(expected.size() - 4, 4, ".xlsx");
   EXPECT_EQ(proposed, expected);
-  const std::string written = read_file(documents() + "/book.xlsx");
+  written = read_file(documents() + "/book.xlsx");
   EXPECT_EQ(written.substr(0, 2), "PK");
   EXPECT_EQ(dialogs.last().title, "Surveys Exported");
+  }
+
+  // The same short name again: the file the extension makes is asked about.
+  DialogAnswerer again;
+  again
+      .answer("gtk-save",
+              [&](GtkDialog *dialog) {
+                if (!export_as("book", "", "Spreadsheet workbooks (.xlsx)", scope)(dialog))
+                  return false;
+                gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), "book");
+                return true;
+              })
+      .answer("gtk-cancel");
+  EXPECT_EQ(window->export_surveys_dialog(), STATUS_CANCELLED);
+  flush_events();
+  EXPECT_EQ(again.last().title, "Replace the file?");
+  EXPECT_EQ(again.last().text,
+            Glib::Markup::escape_text("A file named \"book.xlsx\" already exists. Replace it?"));
+  EXPECT_EQ(read_file(documents() + "/book.xlsx"), written);
 }
 
 }  // namespace

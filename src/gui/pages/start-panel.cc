@@ -135,25 +135,6 @@ void StartPanel::add_file_row(const Gtk::TreeModel::Row &parent, const std::stri
   row[survey_columns.label] = label;
 }
 
-std::vector<std::string> StartPanel::chosen_survey_paths() const {
-  std::vector<std::string> paths;
-  std::function<void(const Gtk::TreeModel::Row &)> take = [&](const Gtk::TreeModel::Row &row) {
-    const std::string path = row[survey_columns.file_path];
-    if (!path.empty()) paths.push_back(path);
-    for (const Gtk::TreeModel::Row &child : row.children()) take(child);
-  };
-  Gtk::TreeModel::Path cursor;
-  Gtk::TreeViewColumn *column = nullptr;
-  survey_tree_view->get_cursor(cursor, column);
-  Gtk::TreeModel::iterator at = cursor.empty() ? Gtk::TreeModel::iterator() : survey_store->get_iter(cursor);
-  if (at) {
-    take(*at);
-  } else {
-    for (const Gtk::TreeModel::Row &row : survey_store->children()) take(row);
-  }
-  return paths;
-}
-
 StartPanel::ExportChoices StartPanel::export_choices() const {
   ExportChoices choices;
   std::function<void(const Gtk::TreeModel::Row &, std::vector<std::string> &)> take =

@@ -37,9 +37,6 @@ public:
   void reset_buttons();
   // Path of the survey at the list's cursor; empty for none or a heading.
   std::string selected_survey_path() const;
-  // The surveys an export takes, in the list's order: the one at the cursor,
-  // every one under the heading at the cursor, or all without a cursor row.
-  std::vector<std::string> chosen_survey_paths() const;
   // What the export dialog offers: the survey at the cursor (empty path for
   // none), the heading at the cursor or above the chosen survey, with its
   // surveys, and all surveys.

@@ -3,6 +3,7 @@
 // the core (survey-export.h).
 #include <glib.h>
 #include <glibmm/markup.h>
+#include <glibmm/miscutils.h>
 
 #include <cstdio>
 
@@ -14,6 +15,7 @@
 #include "core/export/xlsx-table.h"
 #include "gui/base/icons.h"
 #include "gui/dialogs/net-dialogs.h"
+#include "gui/dialogs/question-dialog.h"
 #include "gui/pages/start-panel.h"
 #include "gui/window/survey-window.h"
 
@@ -129,9 +131,21 @@ std::string ask_export_path(SurveyWindow &window, ExportScope &scope) {
   });
   if (dialog.run() != Gtk::RESPONSE_OK) return std::string();
   std::string path = dialog.get_filename();
-  // A name without a known extension takes that of the chosen type.
-  if (!ends_with(path, CSV_EXTENSION) && !ends_with(path, XLSX_EXTENSION))
-    path += dialog.get_filter() == xlsx ? XLSX_EXTENSION : CSV_EXTENSION;
+  if (ends_with(path, CSV_EXTENSION) || ends_with(path, XLSX_EXTENSION)) return path;
+  // A name without a known extension takes that of the chosen type; the
+  // dialog asked about the name as typed, so a file of the longer name is
+  // asked about here, and Cancel exports nothing.
+  path += dialog.get_filter() == xlsx ? XLSX_EXTENSION : CSV_EXTENSION;
+  dialog.hide();
+  if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS) &&
+      run_question(window, _("Replace the file?"),
+                   Glib::Markup::escape_text(
+                       format_message(_("A file named \"%s\" already exists. Replace it?"),
+                                      Glib::path_get_basename(path).c_str())),
+                   Gtk::MESSAGE_QUESTION,
+                   {{"gtk-cancel", Gtk::RESPONSE_CANCEL}, {_("_Replace"), Gtk::RESPONSE_ACCEPT}},
+                   Gtk::RESPONSE_CANCEL) != Gtk::RESPONSE_ACCEPT)
+    return std::string();
   return path;
 }
 
