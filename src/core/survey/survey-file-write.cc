@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,14 +62,15 @@ class TempFile {
  public:
   // The name holds none of the survey's own: a survey name that just fits
   // the file system's limit must still get a temporary file.
-  explicit TempFile(const std::string &path)
-      : name(folder_of(path) + "/" + TEMP_NAME_START + "XXXXXX") {
-    fd = g_mkstemp_full(&name[0], O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) fail("Could not create", name, errno);
+  explicit TempFile(const std::string &path) {
+    fd = create_locked_save_file(folder_of(path), name);
+    // The lock lasts until the rename is done, past the checked close.
+    held = dup(fd);
   }
   ~TempFile() {
     if (fd >= 0) close(fd);
     if (!kept) g_unlink(name.c_str());
+    if (held >= 0) close(held);
   }
   TempFile(const TempFile &) = delete;
   TempFile &operator=(const TempFile &) = delete;
@@ -87,6 +89,7 @@ class TempFile {
 
  private:
   int fd = -1;
+  int held = -1;
   bool kept = false;
 };
 
@@ -114,6 +117,15 @@ void sync_folder(const std::string &folder) {
 
 }  // namespace
 
+int create_locked_save_file(const std::string &folder, std::string &name) {
+  name = folder + "/" + TEMP_NAME_START + "XXXXXX";
+  const int fd = g_mkstemp_full(&name[0], O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) fail("Could not create", name, errno);
+  // Nobody else knows the new name yet, so the lock is always free.
+  flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
+}
+
 std::string survey_file_etag(const std::string &path) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0) {
@@ -129,9 +141,9 @@ std::string survey_file_etag(const std::string &path) {
 }
 
 std::string replace_survey_file(const std::string &path, const std::string &text,
-                                const std::string &expected_etag) {
+                                const std::string &expected_etag, int mode) {
   TempFile temp(path);
-  temp.fill(text, mode_for(path));
+  temp.fill(text, mode >= 0 ? static_cast<mode_t>(mode) : mode_for(path));
   const std::string written_etag = survey_file_etag(temp.name);
   const std::string current_etag = survey_file_etag(path);
   if (current_etag.empty()) {
@@ -170,11 +182,16 @@ void remove_stale_save_files(const std::string &folder, std::time_t now) {
     const std::string name = entry->d_name;
     if (!is_temporary_save_name(name)) continue;
     const std::string path = folder + "/" + name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (now - info.st_mtime < STALE_SAVE_SECONDS) continue;
-    if (unlink(path.c_str()) == 0)
+    // A save holding its file locked is still running, however old the file.
+    const bool stale = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                       now - info.st_mtime >= STALE_SAVE_SECONDS &&
+                       flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (stale && unlink(path.c_str()) == 0)
       std::printf("Removed %s, left behind by a save that was interrupted\n", path.c_str());
+    close(fd);
   }
   closedir(dir);
 }

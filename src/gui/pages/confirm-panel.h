@@ -19,13 +19,18 @@ class ConfirmPanel : public SurveyPage {
 
   void setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHost *window) override;
   void validate_survey();
+  // Once validate_survey has checked the survey, sets the ready and upload
+  // buttons (and is_valid) from the fields as they are now, without
+  // redrawing the page: after a refused Mark For Upload the diver fills in
+  // what was missing anywhere, and the button follows at once.
+  void follow_validity();
   void on_summary_cursor_changed(SpeciesTreeView *view);
   void update_columns();
   // Drops both filters while the stores are rebuilt; validation makes them again.
   void detach_filters();
 
-  static void mark_label(Gtk::Label *label);
-  static void unmark_label(Gtk::Label *label);
+  void mark_label(Gtk::Label *label);
+  void unmark_label(Gtk::Label *label);
 
   Gtk::Label *confirm_instructions = nullptr;
   Line member_id, last_name, survey_type, survey_date, dive_start, zone_code;
@@ -53,8 +58,17 @@ class ConfirmPanel : public SurveyPage {
   ValidationValues gather_values() const;
   void show_line(const Line &line, const ItemVerdict &verdict);
   void show_summary(int listed, int unlisted);
+  // Shows a markup with its red marks in the theme's error colour; the
+  // markup as written is kept for marking and unmarking.
+  void show_markup(Gtk::Label *label, const Glib::ustring &markup);
+  Glib::ustring written_markup(Gtk::Label *label) const;
+  std::string error_colour() const;
+
+  std::map<Gtk::Label *, Glib::ustring> written;
 
   // Set while a summary tree takes the focus: the toolkit then puts the
   // cursor on the first row, which is no request to fold it.
   bool taking_focus = false;
+  bool checked = false;  // validate_survey has run
+  void set_send_buttons(bool valid);
 };

@@ -122,6 +122,36 @@ void SurveyWindow::setup_window(const Glib::RefPtr<Gtk::Builder> &builder, MyApp
   resize(900, 600);
   record_baselines();
   setup_recovery();
+  for (Gtk::Widget *page : std::vector<Gtk::Widget *>{member_page, location_page, conditions_page,
+                                                      listed_page, unlisted_page})
+    follow_validity_of(*page);
+  for (const Glib::RefPtr<Gtk::TreeStore> &store : {listed_store, unlisted_store})
+    store->signal_row_changed().connect(
+        sigc::hide(sigc::hide(sigc::mem_fun(*this, &SurveyWindow::note_validity_change))));
+}
+
+void SurveyWindow::follow_validity_of(Gtk::Widget &widget) {
+  auto changed = sigc::mem_fun(*this, &SurveyWindow::note_validity_change);
+  if (auto *entry = dynamic_cast<Gtk::Entry *>(&widget))
+    entry->signal_changed().connect(changed);
+  else if (auto *combo = dynamic_cast<Gtk::ComboBox *>(&widget))
+    combo->signal_changed().connect(changed);
+  else if (auto *toggle = dynamic_cast<Gtk::ToggleButton *>(&widget))
+    toggle->signal_toggled().connect(changed);
+  if (auto *container = dynamic_cast<Gtk::Container *>(&widget))
+    for (Gtk::Widget *child : container->get_children()) follow_validity_of(*child);
+}
+
+void SurveyWindow::note_validity_change() {
+  if (validity_pending || taking_down) return;
+  validity_pending = true;
+  // Bound to the window, so that a window taken down first is never reached.
+  Glib::signal_idle().connect_once(sigc::mem_fun(*this, &SurveyWindow::check_validity));
+}
+
+void SurveyWindow::check_validity() {
+  validity_pending = false;
+  if (!taking_down) confirm_page->follow_validity();
 }
 
 void SurveyWindow::look_up_dialogs(const Glib::RefPtr<Gtk::Builder> &builder) {

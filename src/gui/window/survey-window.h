@@ -130,6 +130,11 @@ public:
   void say_why_survey_cannot_be_saved();
   bool check_file_save_okay(const Glib::ustring &reason) override;
   int save_survey(MyApp::WhichDir folder, SaveMode mode);
+  void write_survey_file(MyApp::WhichDir folder, std::string tied_path, std::string &target,
+                         bool as_new = false);
+  int offer_save_as_new(MyApp::WhichDir folder, SaveMode mode, const std::string &refused);
+  // Saves into `folder` as a new file, whatever file the window was tied to.
+  int save_as_new_survey(MyApp::WhichDir folder, SaveMode mode);
   SurveyNameParts survey_name_parts() const;
   // The member of the last save in any run (survey-window-member.cc): fills
   // empty member entries, keeping the survey unchanged; true when it did.
@@ -159,6 +164,13 @@ public:
   void forget_recovery_copy();
   void forget_recovery_copies_of(const std::string &path);
   std::shared_ptr<WindowRecovery> recovery;
+
+  // The ready and upload buttons follow every change of the pages once the
+  // confirmation page has checked the survey (one check per idle moment).
+  void follow_validity_of(Gtk::Widget &widget);
+  void note_validity_change();
+  void check_validity();
+  bool validity_pending = false;
 
   // Says in a debug line that an operation is not part of this build yet.
   void not_available_yet(const char *operation);
