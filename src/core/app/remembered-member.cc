@@ -1,15 +1,13 @@
 #include "core/app/remembered-member.h"
 
-#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <glibmm/fileutils.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "core/base/bounded-file.h"
 
 const char *const REMEMBER_MEMBER_VARIABLE = "MAROLA_REMEMBER_MEMBER";
 
@@ -35,33 +33,15 @@ bool plausible(const std::string &text) {
   return true;
 }
 
-// The file's bytes, read without following a link and only when small.
+// The file's bytes, read without following a link and only when small; no
+// file is nothing to say.
 std::optional<std::string> read_small_file(const std::string &path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno != ENOENT) ignore(path, std::strerror(errno));
+  try {
+    return read_regular_file(path, MAX_FILE_SIZE, false);
+  } catch (const Glib::FileError &error) {
+    if (error.code() != Glib::FileError::NO_SUCH_ENTITY) ignore(path, error.what());
     return std::nullopt;
   }
-  struct stat info;
-  std::string text;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ignore(path, "not a plain file");
-  } else if (static_cast<std::size_t>(info.st_size) > MAX_FILE_SIZE) {
-    ignore(path, "the file is too big");
-  } else {
-    text.resize(MAX_FILE_SIZE + 1);
-    const ssize_t got = read(fd, &text[0], text.size());
-    if (got < 0 || static_cast<std::size_t>(got) > MAX_FILE_SIZE) {
-      ignore(path, got < 0 ? std::strerror(errno) : "the file is too big");
-      close(fd);
-      return std::nullopt;
-    }
-    text.resize(static_cast<std::size_t>(got));
-    close(fd);
-    return text;
-  }
-  close(fd);
-  return std::nullopt;
 }
 
 std::string key_text(GKeyFile *file, const char *key, GError **error) {
