@@ -66,13 +66,16 @@ class EarlierUploads : public testing::Test {
       g_mkdir(dir.file(folder).c_str(), 0700);
   }
   std::string survey(const std::string &name, const char *member, int mday, const char *zone) {
-    return dir.write(name, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                           "<MAROLA-Survey version=\"1.0\"><survey><member_id> " +
-                               std::string(member) +
-                               " </member_id><subregion>AB</subregion><year>2018</year>"
-                               "<month>7</month><mday>" +
-                               std::to_string(mday) + "</mday><dive_start>9</dive_start>"
-                               "<zonecode>" + zone + "</zonecode></survey></MAROLA-Survey>\n");
+    return dir.write(name,
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<MAROLA-Survey version=\"1.0\"><survey><member_id> " +
+                         std::string(member) +
+                         " </member_id><subregion>AB</subregion><year>2018</year>"
+                         "<month>7</month><mday>" +
+                         std::to_string(mday) +
+                         "</mday><dive_start>9</dive_start>"
+                         "<zonecode>" +
+                         zone + "</zonecode></survey></MAROLA-Survey>\n");
   }
   TempDir dir;
 };
@@ -165,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RememberedMemberFile,
     testing::Values(BadFileCase{"damaged", "\x01\xff garbage [[[\n"},
                     BadFileCase{"huge", "[Member]\nmember_id=" + std::string(100000, '1') + "\n"},
-                    BadFileCase{"long_name", "[Member]\nmember_id=1\nlast_name=" +
-                                                 std::string(300, 'x') + "\n"},
+                    BadFileCase{"long_name",
+                                "[Member]\nmember_id=1\nlast_name=" + std::string(300, 'x') + "\n"},
                     BadFileCase{"control_characters",
                                 "[Member]\nmember_id=1\\n2\nlast_name=Diver\n"},
                     BadFileCase{"no_member", "[Other]\nkey=value\n"}),

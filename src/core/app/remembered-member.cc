@@ -101,8 +101,7 @@ void write_remembered_member(const std::string &path, const RememberedMember &me
   GError *error = nullptr;
   if (!g_file_set_contents_full(path.c_str(), data, static_cast<gssize>(length),
                                 G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error)) {
-    std::fprintf(stderr, "Could not remember the member in %s: %s\n", path.c_str(),
-                 error->message);
+    std::fprintf(stderr, "Could not remember the member in %s: %s\n", path.c_str(), error->message);
     g_error_free(error);
   }
   g_free(data);

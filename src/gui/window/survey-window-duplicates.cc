@@ -24,10 +24,9 @@ bool SurveyWindow::may_send_dive(const DiveKey &dive, const std::string &path,
   if (!earlier) return true;
   std::string text = Glib::Markup::escape_text(already_uploaded_question(*earlier));
   if (!naming.empty()) text = Glib::Markup::escape_text(naming) + "\n\n" + text;
-  const int answer =
-      run_question(*this, _(ALREADY_UPLOADED_TITLE), text, Gtk::MESSAGE_QUESTION,
-                   {{"gtk-no", Gtk::RESPONSE_NO}, {"gtk-yes", Gtk::RESPONSE_YES}},
-                   Gtk::RESPONSE_NO);
+  const int answer = run_question(*this, _(ALREADY_UPLOADED_TITLE), text, Gtk::MESSAGE_QUESTION,
+                                  {{"gtk-no", Gtk::RESPONSE_NO}, {"gtk-yes", Gtk::RESPONSE_YES}},
+                                  Gtk::RESPONSE_NO);
   if (answer != Gtk::RESPONSE_YES) return false;
   app->dives_sent_again.insert(dive_text(dive));
   return true;

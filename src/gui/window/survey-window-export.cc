@@ -26,9 +26,8 @@ const char *const XLSX_EXTENSION = ".xlsx";
 
 std::string todays_export_name(const char *extension) {
   GDateTime *now = g_date_time_new_now_local();
-  const std::string name =
-      export_file_name(g_date_time_get_year(now), g_date_time_get_month(now),
-                       g_date_time_get_day_of_month(now), extension);
+  const std::string name = export_file_name(g_date_time_get_year(now), g_date_time_get_month(now),
+                                            g_date_time_get_day_of_month(now), extension);
   g_date_time_unref(now);
   return name;
 }
@@ -55,18 +54,18 @@ class ExportScope {
     heading_label_.set_markup(Glib::ustring("<b>") + _("What to export") + "</b>");
     heading_label_.set_halign(Gtk::ALIGN_START);
     box_.pack_start(heading_label_, Gtk::PACK_SHRINK);
-    survey_.set_label(choices.survey_path.empty()
-                          ? std::string(_("The chosen survey (no survey is chosen)"))
-                          : format_message(_("The chosen survey: %s"),
-                                           choices.survey_label.c_str()));
+    survey_.set_label(
+        choices.survey_path.empty()
+            ? std::string(_("The chosen survey (no survey is chosen)"))
+            : format_message(_("The chosen survey: %s"), choices.survey_label.c_str()));
     heading_.set_label(
         choices.heading_label.empty()
             ? std::string(_("The surveys under the chosen heading (no heading is chosen)"))
             : format_message(P_("The surveys under \"%s\" (%d survey)",
                                 "The surveys under \"%s\" (%d surveys)", under),
                              choices.heading_label.c_str(), under));
-    all_.set_label(format_message(P_("All saved surveys (%d survey)",
-                                     "All saved surveys (%d surveys)", all), all));
+    all_.set_label(format_message(
+        P_("All saved surveys (%d survey)", "All saved surveys (%d surveys)", all), all));
     heading_.join_group(survey_);
     all_.join_group(survey_);
     survey_.set_sensitive(!choices.survey_path.empty());

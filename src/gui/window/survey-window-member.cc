@@ -2,8 +2,8 @@
 // starts with the member id and last name filled in.
 #include "core/app/remembered-member.h"
 #include "core/survey/trim-blanks.h"
-#include "gui/pages/member-panel.h"
 #include "gui/base/drop-down-box.h"
+#include "gui/pages/member-panel.h"
 #include "gui/pages/survey-panel1.h"
 #include "gui/window/survey-window.h"
 
@@ -31,8 +31,7 @@ void SurveyWindow::remember_saved_member() {
   if (member.member_id.empty() && member.last_name.empty()) return;
   const std::string path = remembered_member_path();
   const std::optional<RememberedMember> known = read_remembered_member(path);
-  if (known && known->member_id == member.member_id && known->last_name == member.last_name)
-    return;
+  if (known && known->member_id == member.member_id && known->last_name == member.last_name) return;
   write_remembered_member(path, member);
 }
 
