@@ -8,6 +8,7 @@
 
 #include "core/base/survey-folders.h"
 #include "core/data/data-tables.h"
+#include "core/records/record-cache.h"
 
 // The depth label that marks a snorkel survey.
 extern const char *const snorkel_label;
@@ -65,4 +66,6 @@ class MyApp : public DataTables, public SurveyFolders {
   // Dives the diver chose to send again although already uploaded, so that
   // marking one ready and then uploading it asks once in a run.
   std::set<std::string> dives_sent_again;
+  // The saved surveys as "My Dives" last read them, kept for the whole run.
+  SurveyRecordCache survey_records;
 };

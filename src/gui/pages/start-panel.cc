@@ -81,6 +81,7 @@ void StartPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHost 
   upload_button = lookup_widget<Gtk::Button>(builder, "startp_upload_button");
   delete_button = lookup_widget<Gtk::Button>(builder, "startp_delete_button");
   export_button = lookup_widget<Gtk::Button>(builder, "startp_export_button");
+  my_dives_button = lookup_widget<Gtk::Button>(builder, "startp_my_dives_button");
   connect_buttons();
 
   survey_store = Gtk::TreeStore::create(survey_columns);
@@ -109,6 +110,7 @@ void StartPanel::connect_buttons() {
   mark_button->signal_clicked().connect(sigc::mem_fun(*this, &StartPanel::on_mark_clicked));
   delete_button->signal_clicked().connect(sigc::mem_fun(*this, &StartPanel::on_delete_clicked));
   export_button->signal_clicked().connect([this] { window->export_surveys_dialog(); });
+  my_dives_button->signal_clicked().connect([this] { window->show_my_dives(); });
 }
 
 void StartPanel::refresh_survey_list() {

@@ -1,3 +1,4 @@
+#include "gui/pages/my-dives-view.h"
 #include "gui/window/survey-window.h"
 
 #include <glibmm/markup.h>
@@ -80,6 +81,7 @@ SurveyWindow::SurveyWindow(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Buil
 // notebook that no longer holds the page (a Gtk-CRITICAL each). Without
 // tabs shown, no tab is looked up.
 SurveyWindow::~SurveyWindow() {
+  my_dives_view.reset();
   // Its handlers write from the pages, which are about to go.
   recovery.reset();
   // Every page goes with the window, as it always has.

@@ -27,6 +27,7 @@ struct DiveKey;
 struct SpeciesListEntry;
 struct SurveyElement;
 class WindowRecovery;
+class MyDivesView;
 
 // The document window: one survey on seven notebook pages.  Operations of
 // other subsystems (saving, loading, species trees, uploads) are members
@@ -123,6 +124,11 @@ public:
   // the save dialog was cancelled or there was nothing to export.
   void on_export_surveys(const Glib::ustring &action_name);
   int export_surveys_dialog() override;
+  // "My Dives" (survey-window-records.cc): one view per window, made when
+  // first shown and read afresh each time.
+  void show_my_dives() override;
+  void on_view_my_dives(const Glib::ustring &action_name);
+  std::unique_ptr<MyDivesView> my_dives_view;
   // Loading, saving, opening and closing surveys (survey/survey-window-*.cc).
   bool survey_has_changes();
   int load_survey(const std::string &path);
