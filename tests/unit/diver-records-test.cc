@@ -12,6 +12,7 @@
 #include "core/app/remembered-member.h"
 #include "core/export/table-writer.h"
 #include "core/net/upload-history.h"
+#include "core/net/upload-receipt.h"
 #include "support/temp-dir.h"
 
 namespace {
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ReceiptOutcome,
     testing::Values(ReceiptCase{"accepted", "uploaded", true},
                     ReceiptCase{"failed", "failed", false},
-                    ReceiptCase{"cut_off_after_sending", "maybe-received", true}),
+                    ReceiptCase{"cut_off_after_sending", RECEIPT_MAYBE_RECEIVED, true}),
     [](const testing::TestParamInfo<ReceiptCase> &info) { return std::string(info.param.name); });
 
 TEST(AlreadyUploadedQuestion, NamesTheDayAndTheFile) {

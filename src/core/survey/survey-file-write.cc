@@ -43,14 +43,14 @@ mode_t mode_for(const std::string &path) {
   return 0666 & ~mask;
 }
 
-void write_all(int fd, const std::string &text, const std::string &temp) {
+void write_all(int fd, const std::string &text, const std::string &target) {
   const char *data = text.data();
   size_t left = text.size();
   while (left > 0) {
     const ssize_t written = write(fd, data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
-      fail("Could not write", temp, errno);
+      fail("Could not write", target, errno);
     }
     data += written;
     left -= static_cast<size_t>(written);
@@ -58,12 +58,13 @@ void write_all(int fd, const std::string &text, const std::string &temp) {
 }
 
 // The temporary file, synced and closed; removed again when anything fails.
+// Its failures name the file it stands in for, the one the user knows.
 class TempFile {
  public:
   // The name holds none of the survey's own: a survey name that just fits
   // the file system's limit must still get a temporary file.
-  explicit TempFile(const std::string &path) {
-    fd = create_locked_save_file(folder_of(path), name);
+  explicit TempFile(const std::string &path) : target(path) {
+    fd = create_locked_save_file(folder_of(path), name, target);
     // The lock lasts until the rename is done, past the checked close.
     held = dup(fd);
   }
@@ -76,16 +77,17 @@ class TempFile {
   TempFile &operator=(const TempFile &) = delete;
 
   void fill(const std::string &text, mode_t mode) {
-    write_all(fd, text, name);
-    if (fchmod(fd, mode) != 0) fail("Could not set the permissions of", name, errno);
-    if (fsync(fd) != 0) fail("Could not write", name, errno);
+    write_all(fd, text, target);
+    if (fchmod(fd, mode) != 0) fail("Could not set the permissions of", target, errno);
+    if (fsync(fd) != 0) fail("Could not write", target, errno);
     const int closing = fd;
     fd = -1;
-    if (close(closing) != 0) fail("Could not write", name, errno);
+    if (close(closing) != 0) fail("Could not write", target, errno);
   }
   void keep() { kept = true; }
 
   std::string name;
+  const std::string target;
 
  private:
   int fd = -1;
@@ -98,11 +100,11 @@ class TempFile {
 void rename_into_empty_place(const std::string &temp, const std::string &path) {
   if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return;
   if (errno == EEXIST) throw Glib::ustring(FILE_CHANGED_MESSAGE);
-  if (errno != EINVAL && errno != ENOSYS) fail("Could not rename", temp, errno);
+  if (errno != EINVAL && errno != ENOSYS) fail("Could not write", path, errno);
   // Folders on file systems without that rename: a hard link never replaces.
   if (link(temp.c_str(), path.c_str()) != 0) {
     if (errno == EEXIST) throw Glib::ustring(FILE_CHANGED_MESSAGE);
-    fail("Could not rename", temp, errno);
+    fail("Could not write", path, errno);
   }
   g_unlink(temp.c_str());
 }
@@ -117,10 +119,11 @@ void sync_folder(const std::string &folder) {
 
 }  // namespace
 
-int create_locked_save_file(const std::string &folder, std::string &name) {
+int create_locked_save_file(const std::string &folder, std::string &name,
+                            const std::string &saved_path) {
   name = folder + "/" + TEMP_NAME_START + "XXXXXX";
   const int fd = g_mkstemp_full(&name[0], O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) fail("Could not create", name, errno);
+  if (fd < 0) fail("Could not create", saved_path.empty() ? name : saved_path, errno);
   // Nobody else knows the new name yet, so the lock is always free.
   flock(fd, LOCK_EX | LOCK_NB);
   return fd;
@@ -150,7 +153,7 @@ std::string replace_survey_file(const std::string &path, const std::string &text
     rename_into_empty_place(temp.name, path);
   } else {
     if (current_etag != expected_etag) throw Glib::ustring(FILE_CHANGED_MESSAGE);
-    if (std::rename(temp.name.c_str(), path.c_str()) != 0) fail("Could not rename", temp.name, errno);
+    if (std::rename(temp.name.c_str(), path.c_str()) != 0) fail("Could not write", path, errno);
   }
   temp.keep();
   sync_folder(folder_of(path));

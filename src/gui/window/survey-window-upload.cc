@@ -39,7 +39,7 @@ class WindowUploadHost : public UploadHost {
  public:
   explicit WindowUploadHost(SurveyWindow &window) : window_(window) {}
   int upload(const std::string &path) override {
-    if (!window_.may_upload_file(path, true)) return STATUS_CANCELLED;
+    if (!window_.may_upload_file(path, true)) return UPLOAD_NOT_SENT_AGAIN;
     return window_.upload_survey_file(path);
   }
   void return_to_in_progress(const std::string &path) override {
@@ -100,7 +100,10 @@ int SurveyWindow::upload_survey_file(const std::string &path) {
     app->move_survey_file(MyApp::UPLOADED, copy);
   }
   record_upload_receipt(*app, copy, app->upload_url, result);
-  if (!result.accepted) return report_upload_failure(result);
+  if (!result.accepted) {
+    const int status = report_upload_failure(result);
+    return result.cancelled ? STATUS_CANCELLED : status;
+  }
   start_page->refresh_survey_list();
   if (survey.file_path == path) survey.file_path = copy;
   return STATUS_OK;
