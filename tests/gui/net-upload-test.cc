@@ -870,4 +870,130 @@ TEST_F(DataUpdateTest, ArchiveProgressCountsBytesAndCancels) {
   EXPECT_TRUE(window->get_visible());
 }
 
+// ---- no dive uploaded twice by mistake ----
+
+size_t posts(const SurveyServer &server) {
+  size_t count = 0;
+  for (const auto &request : server.requests()) count += request["method"] == "POST";
+  return count;
+}
+
+std::string today() {
+  GDateTime *now = g_date_time_new_now_local();
+  gchar *text = g_date_time_format(now, "%Y-%m-%d");
+  std::string date = text;
+  g_free(text);
+  g_date_time_unref(now);
+  return date;
+}
+
+class DuplicateDive : public NetWindowTest {
+ protected:
+  // The dive of fill_in, uploaded from this window; then a second window
+  // holds the dive of day `mday` of the same month.
+  std::unique_ptr<SurveyWindow> upload_first_then_enter(int mday) {
+    fill_in(*window);
+    DialogAnswerer first;
+    first.answer("OK").answer("OK");
+    window->on_upload_this("");
+    EXPECT_TRUE(window->survey.is_uploaded);
+    std::unique_ptr<SurveyWindow> second = make_window();
+    fill_in(*second);
+    second->location_page->mday_box->select_id(mday);
+    flush_events();
+    return second;
+  }
+
+  std::string question() const {
+    return "This dive was already uploaded on " + today() + " (" + survey_name(*window) +
+           "). Upload it again?";
+  }
+};
+
+struct DuplicateCase {
+  const char *name;
+  int mday;
+  std::vector<const char *> answers;  // the first answers the question, when one comes
+  bool asked;
+  size_t posts;
+};
+
+class DuplicateUpload : public DuplicateDive, public testing::WithParamInterface<DuplicateCase> {};
+
+TEST_P(DuplicateUpload, AsksBeforeTheSameDiveGoesAgain) {
+  const DuplicateCase &c = GetParam();
+  SurveyServer server(same_versions());
+  use(server);
+  std::unique_ptr<SurveyWindow> second = upload_first_then_enter(c.mday);
+  DialogAnswerer dialogs;
+  for (const char *answer : c.answers) dialogs.answer(answer);
+
+  second->on_upload_this("");
+
+  EXPECT_EQ(c.posts, posts(server));
+  ASSERT_FALSE(dialogs.seen().empty());
+  EXPECT_EQ(c.asked, dialogs.seen()[0].title == "Dive Already Uploaded");
+  if (c.asked) {
+    EXPECT_EQ(question(), dialogs.seen()[0].text);
+    EXPECT_EQ((std::vector<std::string>{"gtk-no", "gtk-yes"}), dialogs.seen()[0].buttons);
+  }
+  EXPECT_EQ(c.posts == 2, second->survey.is_uploaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DuplicateUpload,
+    testing::Values(DuplicateCase{"No", 4, {"gtk-no"}, true, 1},
+                    DuplicateCase{"Enter", 4, {DialogAnswerer::PRESS_ENTER}, true, 1},
+                    DuplicateCase{"Yes", 4, {"gtk-yes", "OK", "OK"}, true, 2},
+                    DuplicateCase{"OtherDay", 5, {"OK", "OK"}, false, 2}),
+    [](const testing::TestParamInfo<DuplicateCase> &info) { return info.param.name; });
+
+// Upload All names the survey it asks about; the others go on.
+TEST_F(DuplicateDive, UploadAllAsksForEachSuchSurveyAndGoesOn) {
+  SurveyServer server(same_versions());
+  use(server);
+  std::unique_ptr<SurveyWindow> again = upload_first_then_enter(4);
+  ASSERT_EQ(STATUS_OK, again->save_survey(MyApp::READY_TO_UPLOAD, SAVE_SILENT));
+  std::unique_ptr<SurveyWindow> other = make_window();
+  fill_in(*other);
+  other->location_page->mday_box->select_id(6);
+  ASSERT_EQ(STATUS_OK, other->save_survey(MyApp::READY_TO_UPLOAD, SAVE_SILENT));
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-yes").answer("gtk-no").answer("Quit Program").answer("OK");
+
+  window->upload_all_ready();
+
+  EXPECT_EQ(2u, posts(server));
+  ASSERT_GE(dialogs.seen().size(), 3u);
+  EXPECT_EQ("Dive Already Uploaded", dialogs.seen()[1].title);
+  EXPECT_EQ(describe_survey_file(*app, again->survey.file_path) + "\n\n" + question(),
+            dialogs.seen()[1].text);
+  EXPECT_EQ("Upload Successful", dialogs.seen()[2].title);
+  EXPECT_NE(dialogs.seen()[2].text.find("Did not upload one survey that was already uploaded"),
+            std::string::npos)
+      << dialogs.seen()[2].text;
+  EXPECT_TRUE(exists(again->survey.file_path));  // still ready
+}
+
+TEST_F(DuplicateDive, MarkingReadyAsksFirst) {
+  SurveyServer server(same_versions());
+  use(server);
+  std::unique_ptr<SurveyWindow> second = upload_first_then_enter(4);
+  const std::string ready_path =
+      app->survey_dir(MyApp::READY_TO_UPLOAD) + "/" + survey_name(*second);
+  {
+    DialogAnswerer dialogs;
+    dialogs.answer("gtk-no");
+    second->on_save_for_upload("");
+    EXPECT_EQ(question(), dialogs.last().text);
+    EXPECT_FALSE(exists(ready_path));
+  }
+  DialogAnswerer dialogs;
+  dialogs.answer("gtk-yes").answer("OK");
+  second->on_save_for_upload("");
+  EXPECT_EQ("Survey Saved", dialogs.last().title);
+  EXPECT_TRUE(exists(ready_path));
+  EXPECT_EQ(1u, posts(server));
+}
+
 }  // namespace

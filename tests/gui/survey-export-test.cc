@@ -15,6 +15,7 @@
 #include "dialog-answerer.h"
 #include "gui-fixture.h"
 #include "core/survey/csv-table.h"
+#include "gui/pages/member-panel.h"
 #include "gui/pages/start-panel.h"
 
 namespace {
@@ -187,6 +188,177 @@ TEST_F(SurveyExportWindow, WithoutSurveysThereIsNothingToExport) {
   ASSERT_EQ(dialogs.seen().size(), 1u);
   EXPECT_EQ(dialogs.last().title, "Nothing To Export");
   EXPECT_EQ(dialogs.last().text, "There are no saved surveys to export.");
+}
+
+// The choice buttons of the save dialog's "What to export".
+void find_radios(GtkWidget *widget, std::vector<GtkWidget *> &found) {
+  if (GTK_IS_RADIO_BUTTON(widget)) found.push_back(widget);
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget *child, gpointer data) {
+          find_radios(child, *static_cast<std::vector<GtkWidget *> *>(data));
+        },
+        &found);
+}
+
+struct Scope {
+  std::vector<std::string> labels;  // of the three choices
+  std::string active;               // the label chosen when the dialog came
+};
+
+// Notes the choices, takes the one whose label starts with `take` (none:
+// leaves the default), picks the file type `filter` (empty: leaves it) and
+// names the file `name`.
+std::function<bool(GtkDialog *)> export_as(const std::string &name, const std::string &take,
+                                           const std::string &filter, Scope &scope) {
+  return [=, &scope](GtkDialog *dialog) {
+    // Ready once the chooser has its folder.
+    gchar *folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+    if (folder == nullptr) return false;
+    g_free(folder);
+    std::vector<GtkWidget *> radios;
+    find_radios(GTK_WIDGET(dialog), radios);
+    if (radios.size() != 3) return false;
+    scope.labels.clear();
+    for (GtkWidget *radio : radios) {
+      const std::string label = gtk_button_get_label(GTK_BUTTON(radio));
+      scope.labels.push_back(label);
+      if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(radio))) scope.active = label;
+      if (!take.empty() && label.rfind(take, 0) == 0)
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(radio), TRUE);
+    }
+    GtkFileChooser *chooser = GTK_FILE_CHOOSER(dialog);
+    if (!filter.empty()) {
+      GSList *filters = gtk_file_chooser_list_filters(chooser);
+      for (GSList *f = filters; f; f = f->next)
+        if (filter == gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)))
+          gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(f->data));
+      g_slist_free(filters);
+    }
+    gtk_file_chooser_set_current_name(chooser, name.c_str());
+    return true;
+  };
+}
+
+struct ChoiceCase {
+  const char *name;
+  bool on_start_page;
+  const char *take;  // the label's start; empty: the default
+  const char *expect_default;
+  std::vector<std::string> rows;
+};
+
+class ExportChoice : public SurveyExportWindow, public testing::WithParamInterface<ChoiceCase> {};
+
+// The dialog says what it exports; without the start page in view a chosen
+// row does not count, and every choice can be made.
+TEST_P(ExportChoice, ExportsWhatIsChosenInTheDialog) {
+  const ChoiceCase &c = GetParam();
+  write_survey(MyApp::IN_PROGRESS, "a.MAROLA-Survey", 12, 1, "");
+  write_survey(MyApp::READY_TO_UPLOAD, "c.MAROLA-Survey", 12, 3, "");
+  write_survey(MyApp::READY_TO_UPLOAD, "d.MAROLA-Survey", 12, 4, "");
+  window->start_page->refresh_survey_list();
+  StartPanel &start = *window->start_page;
+  put_cursor_on(start.survey_tree_view, start.survey_columns.label.index(), label(3));
+  window->go_to_page(c.on_start_page ? start.page_number : window->member_page->page_number);
+  flush_events();
+  Scope scope;
+  DialogAnswerer dialogs;
+  const std::string file = std::string("choice-") + c.name + ".csv";
+  std::filesystem::remove(documents() + "/" + file);
+  dialogs.answer("gtk-save", export_as(file, c.take, "", scope))
+      .answer("OK");
+  window->actions.at("FileExport")->activate();
+  flush_events();
+  EXPECT_EQ(scope.labels,
+            (std::vector<std::string>{"The chosen survey: " + label(3),
+                                      "The surveys under \"Ready To Upload\" (2 surveys)",
+                                      "All saved surveys (3 surveys)"}));
+  EXPECT_EQ(scope.active.rfind(c.expect_default, 0), 0u) << scope.active;
+  EXPECT_EQ(exported_files(documents() + "/" + file), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ExportChoice,
+    testing::Values(
+        ChoiceCase{"start_page_default", true, "", "The chosen survey", {"c.MAROLA-Survey"}},
+        ChoiceCase{"other_page_default",
+                   false,
+                   "",
+                   "All saved surveys",
+                   {"a.MAROLA-Survey", "c.MAROLA-Survey", "d.MAROLA-Survey"}},
+        ChoiceCase{"heading",
+                   true,
+                   "The surveys under",
+                   "The chosen survey",
+                   {"c.MAROLA-Survey", "d.MAROLA-Survey"}},
+        ChoiceCase{"all",
+                   true,
+                   "All saved",
+                   "The chosen survey",
+                   {"a.MAROLA-Survey", "c.MAROLA-Survey", "d.MAROLA-Survey"}}),
+    [](const testing::TestParamInfo<ChoiceCase> &info) { return std::string(info.param.name); });
+
+// The workbook type puts its extension on the proposed name and writes a
+// workbook (a zip archive), not a CSV text.
+TEST_F(SurveyExportWindow, TheWorkbookTypeWritesAnXlsxFile) {
+  write_survey(MyApp::IN_PROGRESS, "a.MAROLA-Survey", 12, 1, "");
+  window->start_page->refresh_survey_list();
+  std::filesystem::remove(documents() + "/book.xlsx");
+  Scope scope;
+  std::string proposed;
+  std::string written;
+  {
+  DialogAnswerer dialogs;
+  dialogs
+      .answer("gtk-save",
+              [&](GtkDialog *dialog) {
+                if (!export_as("", "", "Spreadsheet workbooks (.xlsx)", scope)(dialog))
+                  return false;
+                // The name as the file type left it, then ours without extension.
+                gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog),
+                                                  todays_name().c_str());
+                GSList *filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(dialog));
+                gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(dialog),
+                                            GTK_FILE_FILTER(filters->data));
+                gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(dialog),
+                                            GTK_FILE_FILTER(filters->next->data));
+                g_slist_free(filters);
+                gchar *name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(dialog));
+                proposed = name;
+                g_free(name);
+                gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), "book");
+                return true;
+              })
+      .answer("OK");
+  window->export_surveys_dialog();
+  flush_events();
+  std::string expected = todays_name();
+  expected.replace(expected.size() - 4, 4, ".xlsx");
+  EXPECT_EQ(proposed, expected);
+  written = read_file(documents() + "/book.xlsx");
+  EXPECT_EQ(written.substr(0, 2), "PK");
+  EXPECT_EQ(dialogs.last().title, "Surveys Exported");
+  }
+
+  // The same short name again: the file the extension makes is asked about.
+  DialogAnswerer again;
+  again
+      .answer("gtk-save",
+              [&](GtkDialog *dialog) {
+                if (!export_as("book", "", "Spreadsheet workbooks (.xlsx)", scope)(dialog))
+                  return false;
+                gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), "book");
+                return true;
+              })
+      .answer("gtk-cancel");
+  EXPECT_EQ(window->export_surveys_dialog(), STATUS_CANCELLED);
+  flush_events();
+  EXPECT_EQ(again.last().title, "Replace the file?");
+  EXPECT_EQ(again.last().text,
+            Glib::Markup::escape_text("A file named \"book.xlsx\" already exists. Replace it?"));
+  EXPECT_EQ(read_file(documents() + "/book.xlsx"), written);
 }
 
 }  // namespace

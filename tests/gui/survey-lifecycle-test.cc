@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/app/remembered-member.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
 #include "dialog-answerer.h"
@@ -1511,6 +1512,71 @@ TEST_F(SurveyLifecycle, ASurveyOpenedFromElsewhereIsCopiedNotMoved) {
   EXPECT_EQ(dialogs.last().title, "Survey Saved");
   EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)), std::vector<std::string>{saved_name("123", 2018)});
   EXPECT_EQ(read_file(theirs), original);
+}
+
+// ---- the member remembered from the last save ----
+
+// A later run in the same home: a fresh window, filled as the program fills
+// its first window.
+TEST_F(SurveyLifecycle, TheMemberOfTheLastSaveStartsTheNextRun) {
+  fill_in(*window);
+  ASSERT_EQ(window->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+  const std::string path = remembered_member_path();
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  std::unique_ptr<SurveyWindow> later = make_window();
+  EXPECT_TRUE(later->fill_remembered_member());
+  EXPECT_EQ(later->member_page->member_id_entry->get_text(), "123");
+  EXPECT_EQ(later->member_page->last_name_entry->get_text(), "Diver");
+  EXPECT_FALSE(later->survey_has_changes());
+  DialogAnswerer none;
+  EXPECT_TRUE(later->check_file_save_okay("closing this survey"));
+
+  // A new survey from a window without member starts with it too, the
+  // focus on the first empty field.
+  write_remembered_member(path, {"123", ""});
+  window->hide();
+  later->hide();
+  std::unique_ptr<SurveyWindow> empty = make_window();
+  empty->show();
+  empty->actions.at("FileNew")->activate();
+  flush_events();
+  SurveyWindow *fresh = shown_window(empty.get());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->member_page->member_id_entry->get_text(), "123");
+  EXPECT_EQ(fresh->current_page(), fresh->member_page->page_number);
+  EXPECT_TRUE(fresh->member_page->last_name_entry->has_focus());
+  EXPECT_FALSE(fresh->survey_has_changes());
+}
+
+TEST_F(SurveyLifecycle, ADamagedMemberFileIsIgnored) {
+  const std::string path = remembered_member_path();
+  g_mkdir_with_parents(std::filesystem::path(path).parent_path().c_str(), 0700);
+  std::ofstream(path, std::ios::binary) << "\x01\xfe[[[ not a key file";
+  testing::internal::CaptureStderr();
+  std::unique_ptr<SurveyWindow> later = make_window();
+  EXPECT_FALSE(later->fill_remembered_member());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("Ignoring the remembered member in " + path), std::string::npos) << err;
+  EXPECT_EQ(later->member_page->member_id_entry->get_text(), "");
+  EXPECT_EQ(later->member_page->last_name_entry->get_text(), "");
+  // The next save puts a good file in its place.
+  fill_in(*later);
+  ASSERT_EQ(later->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+  ASSERT_TRUE(read_remembered_member(path).has_value());
+  EXPECT_EQ(read_remembered_member(path)->member_id, "123");
+}
+
+TEST_F(SurveyLifecycle, TheSettingKeepsTheMemberForgotten) {
+  std::filesystem::remove(remembered_member_path());
+  g_setenv(REMEMBER_MEMBER_VARIABLE, "0", TRUE);
+  fill_in(*window);
+  EXPECT_EQ(window->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+  g_unsetenv(REMEMBER_MEMBER_VARIABLE);
+  EXPECT_FALSE(std::filesystem::exists(remembered_member_path()));
 }
 
 }  // namespace

@@ -193,6 +193,15 @@ TEST(UploadReport, TextsAndTitlesFollowTheCounts) {
       {{1, 2},
        "Failed to upload 2 surveys.\nSuccessfully uploaded one survey.\n" + step,
        "Upload Partially Successful"},
+      // Surveys the diver chose not to send again are named, not failed.
+      {{0, 0, 1},
+       "Did not upload one survey that was already uploaded; it is still ready to upload.\n",
+       "Nothing Uploaded"},
+      {{1, 0, 2},
+       "Successfully uploaded one survey.\nDid not upload 2 surveys that were already uploaded; "
+       "they are still ready to upload.\n" +
+           step,
+       "Upload Successful"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(c.text, upload_tally_text(c.tally, page))

@@ -6,11 +6,13 @@
 #include <glibmm/spawn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/app/my-app.h"
+#include "core/data/data-file-info.h"
 #include "core/net/upload-receipt.h"
 #include "support/temp-dir.h"
 #include "core/survey/csv-table.h"
@@ -159,6 +161,9 @@ TEST_F(SurveyExportTest, EveryColumnComesFromTheFileOrTheDataSet) {
       {"scientific_name", "Abudefduf saxatilis"},
       {"abundance_code", "1"},
       {"abundance", "Single"},
+      {"spanish_name", ""},
+      {"data_set_version", "2019-01-01 00:00:00"},
+      {"upload_date", ""},
   };
   ASSERT_EQ(expected.size(), export_headings().size());
   for (const auto &[heading, value] : expected) EXPECT_EQ(rows[0].at(heading), value) << heading;
@@ -480,7 +485,7 @@ TEST_F(SurveyExportTest, PythonsCsvModuleReadsTheExpectedRows) {
       "    data = f.read()\n"
       "assert not data.startswith('\\ufeff')\n"
       "rows = list(csv.reader(io.StringIO(data, newline=''), strict=True))\n"
-      "assert all(len(r) == 35 for r in rows)\n"
+      "assert all(len(r) == 38 for r in rows)\n"
       "print(json.dumps([[r[0], r[2], r[3], r[29], r[31], r[34]] for r in rows]))\n";
   std::string out, err;
   int status = 0;
@@ -535,6 +540,30 @@ TEST_F(SurveyExportTest, ASpreadsheetReaderOpensItAsATable) {
   EXPECT_EQ(records[3][31], "Blue Chromis");
   EXPECT_EQ(records[4][2], "=1+2");
   EXPECT_EQ(records[4][3], "O\"Neil, Jr");
+}
+
+// A region whose list has Spanish names gives them in the column after the
+// species; the data set's version is on every row.
+TEST(SurveyExportSpanish, TheSpanishNameComesFromTheRegionsList) {
+  MyApp window_app(Glib::RefPtr<Gio::Application>(),
+                   std::string(getenv("MAROLA_FIXTURES")) + "/window-data-set/");
+  TempDir dir;
+  const std::string path = dir.write(
+      "fla.MAROLA-Survey",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MAROLA-Survey version=\"1.0\"><survey>"
+      "<subregion>FLA</subregion><survey_subtype>10</survey_subtype>"
+      "<ids><species id=\"0001\" abun=\"1\" resp=\"1\"/></ids></survey></MAROLA-Survey>\n");
+  const auto records = parse_csv_text(export_surveys(window_app, {path}, "x@example.org").csv);
+  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records[1].size(), export_headings().size());
+  const auto column = [&](const std::string &name) {
+    return records[1][std::find(export_headings().begin(), export_headings().end(), name) -
+                      export_headings().begin()];
+  };
+  EXPECT_EQ(column("common_name"), "French angelfish");
+  EXPECT_EQ(column("spanish_name"), "Cachama negra");
+  EXPECT_EQ(column("data_set_version"), window_app.data_file_info->timestamp);
+  EXPECT_EQ(column("upload_date"), "");
 }
 
 }  // namespace

@@ -249,6 +249,99 @@ TEST(ToolExport, AnOutputThatCannotBeWrittenFails) {
       << run.err;
 }
 
+// A workbook read back by an independent reader (openpyxl): the heading row
+// frozen under a filter, numbers as numbers, dates as dates, and texts with
+// accents, quotes, commas, line breaks or a leading "=" as texts, never as
+// formulas and without the CSV form's apostrophe.
+TEST(ToolExport, AnXlsxNameGivesAWorkbookWithTypedCells) {
+  TempDir dir;
+  for (const char *folder : {"/Ready To Upload", "/Uploaded"}) g_mkdir(dir.file(folder).c_str(), 0700);
+  const std::string body =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MAROLA-Survey version=\"1.0\"><survey>"
+      "<member_id>%s</member_id><last_name>%s</last_name><subregion>AB</subregion>"
+      "<survey_subtype>3</survey_subtype><year>2018</year><month>7</month><mday>4</mday>"
+      "<dive_start>9</dive_start><zonecode>331</zonecode><surface_temp>23.5</surface_temp>"
+      "<ids><species id=\"7\" abun=\"1\" resp=\"0\"/></ids></survey></MAROLA-Survey>\n";
+  auto survey = [&](const std::string &name, const char *member, const char *last_name) {
+    std::vector<char> text(body.size() + 200);
+    std::snprintf(text.data(), text.size(), body.c_str(), member, last_name);
+    dir.write(name, text.data());
+  };
+  survey("Ready To Upload/a.MAROLA-Survey", "=1+2", "Muñoz, &quot;Pepe&quot;\nJosé");
+  survey("Uploaded/b.MAROLA-Survey", "123", "=HYPERLINK(&quot;x&quot;)");
+  dir.write("upload-receipts.csv",
+            "time,file_name,server,result,http_status,success_header,error_header,message\r\n"
+            "2026-12-18T21:04:05+01:00,b.MAROLA-Survey,http://h/,uploaded,201,yes,,\r\n");
+  const std::string out = dir.file("surveys.xlsx");
+  const ToolRun run = tool({"export", "--output", out, dir.path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("Exported 2 surveys (2 rows) to " + out + "."), std::string::npos)
+      << run.err;
+  const std::string script =
+      "import datetime, json, sys, openpyxl\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+      "rows = list(ws.iter_rows())\n"
+      "head = [c.value for c in rows[0]]\n"
+      "assert ws.freeze_panes == 'A2', ws.freeze_panes\n"
+      "assert ws.auto_filter.ref == 'A1:AL3', ws.auto_filter.ref\n"
+      "assert all(c.font.b for c in rows[0])\n"
+      "cell = lambda r, name: rows[r][head.index(name)]\n"
+      "out = []\n"
+      "for r in (1, 2):\n"
+      "    for name in ('member_id', 'last_name', 'survey_date', 'zone_code', 'surface_temp',\n"
+      "                 'species_id', 'common_name', 'upload_date', 'data_set_version'):\n"
+      "        c = cell(r, name)\n"
+      "        v = c.value.isoformat() if isinstance(c.value, datetime.datetime) else c.value\n"
+      "        out.append([name, c.data_type, v])\n"
+      "print(json.dumps(out, ensure_ascii=False))\n";
+  std::string printed, err;
+  int status = 0;
+  // Debian's Python, which the package python3-openpyxl extends, before any other.
+  const bool debian = g_file_test("/usr/bin/python3", G_FILE_TEST_IS_EXECUTABLE);
+  const std::vector<std::string> argv = {debian ? "/usr/bin/python3" : "python3", "-c", script,
+                                         out};
+  Glib::spawn_sync("", argv, Glib::SPAWN_SEARCH_PATH, Glib::SlotSpawnChildSetup(), &printed, &err,
+                   &status);
+  ASSERT_EQ(status, 0) << err;
+  EXPECT_EQ(printed,
+            "[[\"member_id\", \"s\", \"=1+2\"], "
+            "[\"last_name\", \"s\", \"Muñoz, \\\"Pepe\\\"\\nJosé\"], "
+            "[\"survey_date\", \"d\", \"2018-07-04T00:00:00\"], [\"zone_code\", \"n\", 331], "
+            "[\"surface_temp\", \"n\", 23.5], [\"species_id\", \"n\", 7], "
+            "[\"common_name\", \"s\", \"Sergeant Major\"], [\"upload_date\", \"n\", null], "
+            "[\"data_set_version\", \"s\", \"2019-01-01 00:00:00\"], "
+            "[\"member_id\", \"n\", 123], [\"last_name\", \"s\", \"=HYPERLINK(\\\"x\\\")\"], "
+            "[\"survey_date\", \"d\", \"2018-07-04T00:00:00\"], [\"zone_code\", \"n\", 331], "
+            "[\"surface_temp\", \"n\", 23.5], [\"species_id\", \"n\", 7], "
+            "[\"common_name\", \"s\", \"Sergeant Major\"], "
+            "[\"upload_date\", \"d\", \"2026-12-18T00:00:00\"], "
+            "[\"data_set_version\", \"s\", \"2019-01-01 00:00:00\"]]\n");
+}
+
+// The same surveys as CSV: the upload date is the receipt's day.
+TEST(ToolExport, TheUploadDateComesFromTheReceipt) {
+  TempDir dir;
+  g_mkdir(dir.file("Uploaded").c_str(), 0700);
+  const std::string survey = Glib::file_get_contents(fixture("golden/full.MAROLA-Survey"));
+  dir.write("Uploaded/full.MAROLA-Survey", survey);
+  dir.write("upload-receipts.csv",
+            "time,file_name,server,result,http_status,success_header,error_header,message\r\n"
+            "2026-12-18T21:04:05+01:00,full.MAROLA-Survey,http://h/,uploaded,201,yes,,\r\n");
+  const ToolRun run = tool({"export", dir.path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(",,2019-01-01 00:00:00,2026-12-18\r\n"), std::string::npos) << run.out;
+}
+
+TEST(ToolMain, WithoutACommandItPrintsItsUsageAndExitsTwo) {
+  const std::vector<std::string> argv = {std::getenv("MAROLA_SURVEY_TOOL")};
+  std::string out, err;
+  int wait_status = 0;
+  Glib::spawn_sync("", argv, Glib::SPAWN_DEFAULT, Glib::SlotSpawnChildSetup(), &out, &err,
+                   &wait_status);
+  EXPECT_EQ(WEXITSTATUS(wait_status), 2);
+  EXPECT_NE(err.find("Usage: marola-survey-tool COMMAND"), std::string::npos) << err;
+}
+
 // The life list of the sample surveys: the same species of two surveys once,
 // the damaged file named and the status telling of it.
 TEST(ToolLifeList, WritesTheLifeListAndNamesWhatWasLeftOut) {

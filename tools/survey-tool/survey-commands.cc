@@ -28,7 +28,8 @@ namespace {
 
 const char *const DATA_HELP =
     "Without --data the data set is chosen as the program chooses it (the newer of\n"
-    "\"data-files/\" in the working directory and the downloaded copy).";
+    "\"data-files/\" in the working directory, or else the installed data set, and\n"
+    "the downloaded copy).";
 
 // Options every survey command takes, and the files it is given.
 struct SurveyOptions {
@@ -84,7 +85,9 @@ int parse(int argc, char **argv, const char *parameters, const char *summary,
 // The application object over the chosen data set (a data set that does not
 // load ends the tool, as it ends the program).
 std::unique_ptr<MyApp> make_app(const SurveyOptions &options) {
-  if (options.data_dir.empty()) return std::make_unique<MyApp>(Glib::RefPtr<Gio::Application>());
+  if (options.data_dir.empty())
+    return std::make_unique<MyApp>(Glib::RefPtr<Gio::Application>(),
+                                   program_data_dir_for(SHARE_FROM_BINARY));
   std::string dir = options.data_dir;
   if (dir.back() != '/') dir += '/';
   auto app = std::make_unique<MyApp>(Glib::RefPtr<Gio::Application>(), dir, MyApp::NoDataSet());
@@ -185,21 +188,31 @@ std::unique_ptr<MyApp> make_quiet_app(const SurveyOptions &options) {
 int export_command(int argc, char **argv) {
   SurveyOptions options;
   if (int status = parse(
-          argc, argv, "PATH...", "Exports saved surveys to one CSV table for a spreadsheet.",
+          argc, argv, "PATH...", "Exports saved surveys to one table for a spreadsheet.",
           "Writes one row per marked species per survey (one row with empty species\n"
           "columns for a survey without species), the survey's own columns repeated\n"
           "on each row, in the standard CSV form (comma, double quotes, CRLF, UTF-8).\n"
           "A PATH that is a folder gives its surveys and those of its subfolders, in\n"
           "the start page's order. A file that is no readable survey is left out and\n"
           "named on standard error with the reason. Without --output the table goes\n"
-          "to standard output; a file given with --output is replaced whole.\n"
+          "to standard output; a file given with --output is replaced whole. A file\n"
+          "name ending in .xlsx gives a spreadsheet workbook instead: a frozen heading\n"
+          "row with a filter, the survey and upload dates as dates, numbers as numbers\n"
+          "and every other cell as text.\n"
           "Exit status: 0 when every file went in, 1 when some were left out or the\n"
           "table could not be written, 2 for a bad command line.",
           OUTPUT_OPTION, true, options))
     return status;
   auto app = make_quiet_app(options);
-  const SurveyExport result =
-      export_surveys(*app, survey_files_below(options.files), app->contact_email);
+  SurveyExport result;
+  try {
+    result = export_surveys_for_file(*app, survey_files_below(options.files), app->contact_email,
+                                     options.output);
+  } catch (...) {
+    std::fprintf(stderr, "Could not write %s: %s\n", options.output.c_str(),
+                 failure_text().c_str());
+    return 1;
+  }
   for (const LeftOutFile &file : result.left_out)
     std::fprintf(stderr, "%s: %s\n", file.path.c_str(), file.reason.c_str());
   if (options.output.empty()) {
@@ -207,7 +220,7 @@ int export_command(int argc, char **argv) {
     if (std::fflush(stdout) != 0) return 1;
   } else {
     try {
-      write_export_file(options.output, result.csv);
+      write_export_file(options.output, result.file_bytes());
     } catch (...) {
       std::fprintf(stderr, "Could not write %s: %s\n", options.output.c_str(),
                    failure_text().c_str());
@@ -265,7 +278,7 @@ RegisterToolCommands survey_commands({
     {"describe", "describe saved surveys in one line each", describe},
     {"check-survey", "check a saved survey as opening it would", check_survey},
     {"survey-name", "print the file name saving a survey would choose", survey_name},
-    {"export", "export saved surveys to one CSV table", export_command},
+    {"export", "export saved surveys to one CSV table or .xlsx workbook", export_command},
     {"life-list", "write the life list of saved surveys as one CSV table", life_list_command},
 });
 

@@ -1,8 +1,22 @@
+#include <glib.h>
+
 #include <cstdio>
 
 #include "core/app/my-app.h"
 #include "core/base/status.h"
 #include "core/data/data-file-info.h"
+
+std::string program_data_dir_for(const std::string &share_from_binary) {
+  const std::string here = "data-files/";
+  if (DataFileInfo(here).valid) return here;
+  gchar *binary = g_file_read_link("/proc/self/exe", nullptr);
+  if (binary == nullptr) return here;
+  gchar *folder = g_path_get_dirname(binary);
+  const std::string installed = std::string(folder) + "/" + share_from_binary + "/data-files/";
+  g_free(folder);
+  g_free(binary);
+  return DataFileInfo(installed).valid ? installed : here;
+}
 
 int MyApp::load_data_files() {
   std::string local = get_local_data_dir() + "/data-files/";

@@ -3,6 +3,7 @@
 #include <giomm/application.h>
 #include <glibmm/refptr.h>
 
+#include <set>
 #include <string>
 
 #include "core/base/survey-folders.h"
@@ -24,6 +25,12 @@ struct AppSettings {
   std::string contact_email;
 };
 AppSettings configured_settings();
+
+// The data set that comes with the program: "data-files/" when the working
+// directory holds a valid one, otherwise the installed one, in
+// `share_from_binary` (relative to the running program's folder) +
+// "/data-files/", when that is valid; "data-files/" when neither is.
+std::string program_data_dir_for(const std::string &share_from_binary);
 
 // The application object: the data set, the server settings and the local
 // folders. Exactly one per run, owned by main.
@@ -56,6 +63,9 @@ class MyApp : public DataTables, public SurveyFolders {
   std::string support_email;
   std::string contact_email;
   std::string program_data_dir;  // the data set that comes with the program
+  // Dives the diver chose to send again although already uploaded, so that
+  // marking one ready and then uploading it asks once in a run.
+  std::set<std::string> dives_sent_again;
   // The saved surveys as "My Dives" last read them, kept for the whole run.
   SurveyRecordCache survey_records;
 };

@@ -14,11 +14,15 @@
 
 #include "core/base/report.h"
 #include "core/data/abundance-choices.h"
+#include "core/data/data-file-info.h"
 #include "core/data/data-defs.h"
 #include "core/data/data-tables.h"
 #include "core/data/from-csv.h"
 #include "core/data/habitat-info.h"
 #include "core/data/region-info.h"
+#include "core/export/table-writer.h"
+#include "core/export/xlsx-table.h"
+#include "core/net/upload-history.h"
 #include "core/net/upload-receipt.h"
 #include "core/survey/csv-table.h"
 #include "core/survey/node-reading.h"
@@ -183,42 +187,42 @@ std::string habitat_label(const HabitatInfo &habitats, const std::string &region
 }
 
 // The columns every row of one survey repeats.
-std::vector<std::string> survey_columns(const DataTables &tables, const ExportedSurvey &survey) {
+std::vector<TableCell> survey_columns(const DataTables &tables, const ExportedSurvey &survey) {
   const RegionInfo &regions = *tables.region_info;
   const DataDefs &defs = *tables.data_defs;
   const std::string region = regions.region_code(survey.subregion).raw();
   const RegionFishInfo &fish = regions.fish_info(region);
   const std::string type =
       survey.survey_subtype < 0 ? std::string() : regions.subtype(survey.survey_subtype).name;
-  return {survey.file_name,
-          survey.state_folder,
-          survey.member_id,
-          survey.last_name,
-          iso_date(survey),
-          code_text(survey.dive_start),
-          choice_label(defs.group("divestart"), survey.dive_start),
-          region,
-          region_name(regions, survey.subregion),
-          survey.subregion,
-          regions.subregion_name(survey.subregion).raw(),
-          survey.zone_code,
-          zone_name(fish, survey.zone_code),
-          code_text(survey.survey_subtype),
-          type,
-          survey.surface_temp,
-          survey.bottom_temp,
-          survey.temp_units,
-          survey.bottom_time,
-          code_text(survey.visibility),
-          choice_label(defs.group("visibility"), survey.visibility),
-          code_text(survey.avg_depth),
-          choice_label(defs.group("depth"), survey.avg_depth),
-          code_text(survey.max_depth),
-          choice_label(defs.group("depth"), survey.max_depth),
-          code_text(survey.current),
-          choice_label(defs.group("current"), survey.current),
-          code_text(survey.habitat),
-          habitat_label(*tables.habitat_info, region, survey.habitat)};
+  return {text_cell(survey.file_name),
+          text_cell(survey.state_folder),
+          number_cell(survey.member_id),
+          text_cell(survey.last_name),
+          date_cell(iso_date(survey)),
+          number_cell(code_text(survey.dive_start)),
+          text_cell(choice_label(defs.group("divestart"), survey.dive_start)),
+          text_cell(region),
+          text_cell(region_name(regions, survey.subregion)),
+          text_cell(survey.subregion),
+          text_cell(regions.subregion_name(survey.subregion).raw()),
+          number_cell(survey.zone_code),
+          text_cell(zone_name(fish, survey.zone_code)),
+          number_cell(code_text(survey.survey_subtype)),
+          text_cell(type),
+          number_cell(survey.surface_temp),
+          number_cell(survey.bottom_temp),
+          text_cell(survey.temp_units),
+          number_cell(survey.bottom_time),
+          number_cell(code_text(survey.visibility)),
+          text_cell(choice_label(defs.group("visibility"), survey.visibility)),
+          number_cell(code_text(survey.avg_depth)),
+          text_cell(choice_label(defs.group("depth"), survey.avg_depth)),
+          number_cell(code_text(survey.max_depth)),
+          text_cell(choice_label(defs.group("depth"), survey.max_depth)),
+          number_cell(code_text(survey.current)),
+          text_cell(choice_label(defs.group("current"), survey.current)),
+          number_cell(code_text(survey.habitat)),
+          text_cell(habitat_label(*tables.habitat_info, region, survey.habitat))};
 }
 
 // Invertebrates of type 2 take their categories from the list of subtype 99,
@@ -231,40 +235,59 @@ std::string abundance_label(const DataTables &tables, const SpeciesEntry &specie
   return choice == nullptr ? std::string() : choice->label.raw();
 }
 
-std::vector<std::string> species_columns(const DataTables &tables, const RegionFishInfo &fish,
-                                         int survey_subtype, int id, int code) {
+// The species columns, then the Spanish name, which came later and so sits
+// after them.
+std::vector<TableCell> species_columns(const DataTables &tables, const RegionFishInfo &fish,
+                                       int survey_subtype, int id, int code) {
   const SpeciesEntry &species = fish.species_by_id(id);
-  std::string family, common, scientific;
+  std::string family, common, scientific, spanish;
   if (species.id >= 0) {
     const FamilyEntry &entry = fish.family(species.family_id);
     family = entry.scientific_name.empty() ? entry.common_name.raw() : entry.scientific_name.raw();
     common = species.common_name.raw();
     scientific = species.scientific_name.raw();
+    spanish = species.spanish_name.raw();
   }
-  return {number(id), family,       common,
-          scientific, number(code), abundance_label(tables, species, survey_subtype, code)};
+  return {number_cell(number(id)),
+          text_cell(family),
+          text_cell(common),
+          text_cell(scientific),
+          number_cell(number(code)),
+          text_cell(abundance_label(tables, species, survey_subtype, code)),
+          text_cell(spanish)};
 }
 
-constexpr std::size_t SPECIES_COLUMN_COUNT = 6;
+constexpr std::size_t SPECIES_COLUMN_COUNT = 7;
+
+// The columns after the species: what made the labels and when the survey went up.
+void append_record_columns(std::vector<TableCell> &row, const DataTables &tables,
+                           const std::string &upload_date) {
+  row.push_back(text_cell(tables.data_file_info ? tables.data_file_info->timestamp : ""));
+  row.push_back(date_cell(upload_date));
+}
 
 // Rows of one survey: one per marked species, or one with the species
-// columns empty when none is marked. The survey's own columns are written
-// once and repeated as they are.
-int append_rows(const DataTables &tables, const ExportedSurvey &survey, std::string &csv) {
-  std::string own = csv_record(survey_columns(tables, survey));
-  own.replace(own.size() - 2, 2, ",");
+// columns empty when none is marked.
+int append_rows(const DataTables &tables, const ExportedSurvey &survey,
+                const std::string &upload_date, TableWriter &out) {
+  const std::vector<TableCell> own = survey_columns(tables, survey);
   const RegionFishInfo &fish =
       tables.region_info->fish_info(tables.region_info->region_code(survey.subregion));
+  auto emit = [&](std::vector<TableCell> species) {
+    std::vector<TableCell> row = own;
+    row.insert(row.end(), std::make_move_iterator(species.begin()),
+               std::make_move_iterator(species.end()));
+    append_record_columns(row, tables, upload_date);
+    out.row(row);
+  };
   int rows = 0;
   for (const auto &[id, code] : survey.species) {
     if (code == 0) continue;
-    csv += own;
-    csv += csv_record(species_columns(tables, fish, survey.survey_subtype, id, code));
+    emit(species_columns(tables, fish, survey.survey_subtype, id, code));
     ++rows;
   }
   if (rows > 0) return rows;
-  csv += own;
-  csv += csv_record(std::vector<std::string>(SPECIES_COLUMN_COUNT));
+  emit(std::vector<TableCell>(SPECIES_COLUMN_COUNT));
   return 1;
 }
 
@@ -321,6 +344,16 @@ void add_folder(const std::string &folder, std::vector<std::string> &found) {
   for (const auto &sub : folders) add_folder(sub.second, found);
 }
 
+// The day an uploaded survey went to the server; empty for the others.
+std::string upload_date_of(const std::string &path, const ExportedSurvey &survey,
+                           std::map<std::string, UploadHistory> &histories) {
+  if (survey.state_folder != "Uploaded") return std::string();
+  const std::string top = top_survey_folder_of(path);
+  auto history = histories.find(top);
+  if (history == histories.end()) history = histories.emplace(top, UploadHistory(top)).first;
+  return history->second.upload_date(path);
+}
+
 }  // namespace
 
 const std::vector<std::string> &export_headings() {
@@ -331,14 +364,17 @@ const std::vector<std::string> &export_headings() {
       "surface_temp",    "bottom_temp",    "temp_units",      "bottom_time",      "visibility_code",
       "visibility",      "avg_depth_code", "avg_depth",       "max_depth_code",   "max_depth",
       "current_code",    "current",        "habitat_code",    "habitat",          "species_id",
-      "family",          "common_name",    "scientific_name", "abundance_code",   "abundance"};
+      "family",          "common_name",    "scientific_name", "abundance_code",   "abundance",
+      "spanish_name",    "data_set_version", "upload_date"};
   return headings;
 }
 
-SurveyExport export_surveys(const DataTables &tables, const std::vector<std::string> &paths,
-                            const Glib::ustring &contact_email) {
-  SurveyExport result;
-  result.csv = csv_record(export_headings());
+ExportCounts export_surveys_to(TableWriter &out, const DataTables &tables,
+                               const std::vector<std::string> &paths,
+                               const Glib::ustring &contact_email) {
+  ExportCounts result;
+  out.headings(export_headings());
+  std::map<std::string, UploadHistory> histories;  // by top survey folder
   for (const std::string &path : paths) {
     ExportedSurvey survey;
     try {
@@ -347,9 +383,31 @@ SurveyExport export_surveys(const DataTables &tables, const std::vector<std::str
       result.left_out.push_back({path, capture_error_text(_("Unknown error"), _("Unknown error"))});
       continue;
     }
-    result.rows += append_rows(tables, survey, result.csv);
+    result.rows += append_rows(tables, survey, upload_date_of(path, survey, histories), out);
     ++result.surveys;
   }
+  out.finish();
+  return result;
+}
+
+SurveyExport export_surveys(const DataTables &tables, const std::vector<std::string> &paths,
+                            const Glib::ustring &contact_email) {
+  CsvTableWriter csv;
+  SurveyExport result;
+  static_cast<ExportCounts &>(result) = export_surveys_to(csv, tables, paths, contact_email);
+  result.csv = std::move(csv.text);
+  return result;
+}
+
+SurveyExport export_surveys_for_file(const DataTables &tables,
+                                     const std::vector<std::string> &paths,
+                                     const Glib::ustring &contact_email,
+                                     const std::string &file_name) {
+  if (!is_xlsx_name(file_name)) return export_surveys(tables, paths, contact_email);
+  XlsxTableWriter workbook("Surveys");
+  SurveyExport result;
+  static_cast<ExportCounts &>(result) = export_surveys_to(workbook, tables, paths, contact_email);
+  result.workbook = std::move(workbook.bytes);
   return result;
 }
 
@@ -366,9 +424,9 @@ std::vector<std::string> survey_files_below(const std::vector<std::string> &path
   return found;
 }
 
-std::string export_file_name(int year, int month, int day) {
+std::string export_file_name(int year, int month, int day, const char *extension) {
   char name[64];
-  std::snprintf(name, sizeof name, "MAROLA-surveys-%04d-%02d-%02d.csv", year, month, day);
+  std::snprintf(name, sizeof name, "MAROLA-surveys-%04d-%02d-%02d%s", year, month, day, extension);
   return name;
 }
 
@@ -388,8 +446,8 @@ std::string export_summary(const SurveyExport &result, const std::string &path) 
   return text;
 }
 
-void write_export_file(const std::string &path, const std::string &csv) {
+void write_export_file(const std::string &path, const std::string &bytes) {
   // The user chose to replace whatever is there; a change after that moment
   // is still refused.
-  replace_survey_file(path, csv, survey_file_etag(path));
+  replace_survey_file(path, bytes, survey_file_etag(path));
 }

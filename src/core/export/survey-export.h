@@ -6,13 +6,16 @@
 #include <vector>
 
 struct DataTables;
+class TableWriter;
 
 // Saved surveys as one spreadsheet table (csv-table.h): a heading row, then
 // one row per marked species per survey, the survey's own columns repeated
 // on each row; a survey without species gives one row with the species
 // columns empty. Coded values come as a code column and a label column; the
 // labels are those of the data set in use, and a code it does not know keeps
-// its code with an empty label.
+// its code with an empty label. After the species columns come the
+// species' Spanish name, the version of the data set that gave the labels
+// and, for an uploaded survey, the day it was uploaded.
 
 // The headings, in column order.
 const std::vector<std::string> &export_headings();
@@ -23,12 +26,22 @@ struct LeftOutFile {
   std::string reason;
 };
 
-struct SurveyExport {
-  std::string csv;  // the whole table, heading row included
+struct ExportCounts {
   int surveys = 0;
   int rows = 0;  // data rows, the heading row not counted
   std::vector<LeftOutFile> left_out;
 };
+
+struct SurveyExport : ExportCounts {
+  std::string csv;       // the whole CSV table, heading row included
+  std::string workbook;  // the whole .xlsx file, when one was asked for
+  const std::string &file_bytes() const { return workbook.empty() ? csv : workbook; }
+};
+
+// The table of the files, in the order given, row by row into `out`.
+ExportCounts export_surveys_to(TableWriter &out, const DataTables &tables,
+                               const std::vector<std::string> &paths,
+                               const Glib::ustring &contact_email);
 
 // The table of the files, in the order given. A file that cannot be read as a
 // survey, by the rules of opening one, is left out whole, with the message
@@ -36,6 +49,13 @@ struct SurveyExport {
 // for files too old to read.
 SurveyExport export_surveys(const DataTables &tables, const std::vector<std::string> &paths,
                             const Glib::ustring &contact_email);
+
+// The table in the form the file name asks for: a workbook for a name ending
+// in ".xlsx" (in `workbook`), the CSV table for any other (in `csv`).
+SurveyExport export_surveys_for_file(const DataTables &tables,
+                                     const std::vector<std::string> &paths,
+                                     const Glib::ustring &contact_email,
+                                     const std::string &file_name);
 
 // The survey files below the given paths, in the start page's order: a path
 // that is a file is taken as it is; in a folder, its files by member id and
@@ -45,8 +65,8 @@ SurveyExport export_surveys(const DataTables &tables, const std::vector<std::str
 std::vector<std::string> survey_files_below(const std::vector<std::string> &paths);
 
 // The name the window proposes for an export made on that local date:
-// "MAROLA-surveys-YYYY-MM-DD.csv".
-std::string export_file_name(int year, int month, int day);
+// "MAROLA-surveys-YYYY-MM-DD.csv", or with the extension given.
+std::string export_file_name(int year, int month, int day, const char *extension = ".csv");
 
 // "Exported 3 surveys (7 rows) to PATH." and, for files left out, one more
 // line per file with its reason; plain text.
@@ -55,4 +75,4 @@ std::string export_summary(const SurveyExport &result, const std::string &path);
 // Writes the table to `path` through the atomic replace of survey files, so a
 // failure leaves the old file, or none, and nothing half written. Throws a
 // Glib::ustring saying why it failed.
-void write_export_file(const std::string &path, const std::string &csv);
+void write_export_file(const std::string &path, const std::string &bytes);

@@ -171,11 +171,19 @@ std::string upload_tally_text(const UploadTally &tally, const std::string &data_
     text += format_message(P_("Successfully uploaded one survey.\n",
                               "Successfully uploaded %d surveys.\n", tally.uploaded),
                            tally.uploaded);
+  if (tally.skipped > 0)
+    text += format_message(P_("Did not upload one survey that was already uploaded; it is still "
+                              "ready to upload.\n",
+                              "Did not upload %d surveys that were already uploaded; they are "
+                              "still ready to upload.\n",
+                              tally.skipped),
+                           tally.skipped);
   if (tally.uploaded >= 1) text += step_one_text(data_entry_page_url);
   return text;
 }
 
 std::string upload_tally_title(const UploadTally &tally) {
+  if (tally.uploaded == 0 && tally.failed == 0 && tally.skipped > 0) return _("Nothing Uploaded");
   if (tally.uploaded == 0) return _("Upload Failed");
   return tally.failed > 0 ? _("Upload Partially Successful") : _("Upload Successful");
 }
@@ -205,6 +213,10 @@ UploadTally upload_each(const std::vector<std::string> &paths, UploadHost &host)
     const int status = host.upload(path);
     if (status == STATUS_OK) {
       ++tally.uploaded;
+      continue;
+    }
+    if (status == UPLOAD_NOT_SENT_AGAIN) {
+      ++tally.skipped;
       continue;
     }
     ++tally.failed;

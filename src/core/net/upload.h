@@ -71,9 +71,14 @@ std::string data_entry_link(const std::string &data_entry_page_url);
 std::string upload_success_text(const std::string &data_entry_page_url);
 
 // Counts of an upload of several surveys, and its report.
+// What an upload answers when the diver chose not to send a dive that was
+// already uploaded; nothing was sent and nothing failed.
+constexpr int UPLOAD_NOT_SENT_AGAIN = 20;
+
 struct UploadTally {
   int uploaded = 0;
   int failed = 0;
+  int skipped = 0;  // already uploaded, and the diver chose not to send them again
 };
 std::string upload_tally_text(const UploadTally &tally, const std::string &data_entry_page_url);
 std::string upload_tally_title(const UploadTally &tally);
@@ -99,7 +104,8 @@ class UploadHost {
  public:
   virtual ~UploadHost() = default;
   // Uploads one survey (reporting a failure); STATUS_OK when accepted,
-  // STATUS_CANCELLED when the user cancelled it.
+  // STATUS_CANCELLED when the user cancelled it, UPLOAD_NOT_SENT_AGAIN when
+  // the diver chose not to send an already uploaded dive again (it stays ready).
   virtual int upload(const std::string &path) = 0;
   // Puts a survey whose upload failed back among those in progress.
   virtual void return_to_in_progress(const std::string &path) = 0;

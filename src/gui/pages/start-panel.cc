@@ -163,23 +163,33 @@ void StartPanel::add_file_row(const Gtk::TreeModel::Row &parent, const std::stri
   row[survey_columns.label] = label;
 }
 
-std::vector<std::string> StartPanel::chosen_survey_paths() const {
-  std::vector<std::string> paths;
-  std::function<void(const Gtk::TreeModel::Row &)> take = [&](const Gtk::TreeModel::Row &row) {
-    const std::string path = row[survey_columns.file_path];
-    if (!path.empty()) paths.push_back(path);
-    for (const Gtk::TreeModel::Row &child : row.children()) take(child);
-  };
+StartPanel::ExportChoices StartPanel::export_choices() const {
+  ExportChoices choices;
+  std::function<void(const Gtk::TreeModel::Row &, std::vector<std::string> &)> take =
+      [&](const Gtk::TreeModel::Row &row, std::vector<std::string> &paths) {
+        const std::string path = row[survey_columns.file_path];
+        if (!path.empty()) paths.push_back(path);
+        for (const Gtk::TreeModel::Row &child : row.children()) take(child, paths);
+      };
+  for (const Gtk::TreeModel::Row &row : survey_store->children()) take(row, choices.all_paths);
   Gtk::TreeModel::Path cursor;
   Gtk::TreeViewColumn *column = nullptr;
   survey_tree_view->get_cursor(cursor, column);
-  Gtk::TreeModel::iterator at = cursor.empty() ? Gtk::TreeModel::iterator() : survey_store->get_iter(cursor);
-  if (at) {
-    take(*at);
-  } else {
-    for (const Gtk::TreeModel::Row &row : survey_store->children()) take(row);
+  Gtk::TreeModel::iterator at =
+      cursor.empty() ? Gtk::TreeModel::iterator() : survey_store->get_iter(cursor);
+  if (!at) return choices;
+  choices.row_chosen = true;
+  Gtk::TreeModel::iterator heading = at;
+  const std::string path = (*at)[survey_columns.file_path];
+  if (!path.empty()) {
+    choices.survey_path = path;
+    choices.survey_label = (*at)[survey_columns.label];
+    // A survey's heading is its state's.
+    while (heading->parent()) heading = heading->parent();
   }
-  return paths;
+  choices.heading_label = (*heading)[survey_columns.label];
+  take(*heading, choices.heading_paths);
+  return choices;
 }
 
 void StartPanel::reset_buttons() {

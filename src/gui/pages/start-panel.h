@@ -37,9 +37,18 @@ public:
   void reset_buttons();
   // Path of the survey at the list's cursor; empty for none or a heading.
   std::string selected_survey_path() const;
-  // The surveys an export takes, in the list's order: the one at the cursor,
-  // every one under the heading at the cursor, or all without a cursor row.
-  std::vector<std::string> chosen_survey_paths() const;
+  // What the export dialog offers: the survey at the cursor (empty path for
+  // none), the heading at the cursor or above the chosen survey, with its
+  // surveys, and all surveys.
+  struct ExportChoices {
+    std::string survey_path;
+    Glib::ustring survey_label;
+    Glib::ustring heading_label;
+    std::vector<std::string> heading_paths;
+    std::vector<std::string> all_paths;
+    bool row_chosen = false;
+  };
+  ExportChoices export_choices() const;
   // Path and state of the cursor row; HEADING_ROW and no path for none.
   std::pair<std::string, MyApp::WhichDir> selected_survey() const;
   // Sets the buttons for the chosen row; false when the path names none.

@@ -28,9 +28,10 @@ bool register_app(const Glib::RefPtr<Gtk::Application> &app) {
 }
 
 int run_program(const Glib::RefPtr<Gtk::Application> &gtk_app) {
-  MyApp app(gtk_app);
+  MyApp app(gtk_app, program_data_dir_for(SHARE_FROM_BINARY));
   load_app_icons();
   std::unique_ptr<SurveyWindow> window(create_survey_window(app));
+  window->fill_remembered_member();
   // Once the window is up, so that the offer has a window to stand on.
   Glib::signal_idle().connect_once([&window] { offer_recovered_surveys(*window); });
   return gtk_app->run(*window);

@@ -86,6 +86,7 @@ void SurveyWindow::start_new_survey() {
   if (!check_file_save_okay(_("closing it to start a new survey"))) return;
   SurveyWindow *fresh = make_kept_survey_window(*app);
   carry_over_into(*fresh);
+  fresh->fill_remembered_member();
   std::string error_text;
   fresh->build_survey_xml(error_text, true);
   fresh->survey.saved_text_no_member = fresh->survey.document_text;
@@ -97,11 +98,7 @@ void SurveyWindow::start_new_survey() {
                                  : fresh->member_page->page_number);
   fresh->show();
   // The first field of the page shown, not the page tabs, takes the keys.
-  if (member_known) {
-    fresh->location_page->subregion_box->grab_focus();
-  } else {
-    fresh->member_page->member_id_entry->grab_focus();
-  }
+  fresh->first_empty_member_field().grab_focus();
   hide();
 }
 

@@ -4,6 +4,7 @@
 #include "core/base/i18n.h"
 #include "core/base/language.h"
 #include "core/base/report.h"
+#include "core/net/upload-history.h"
 #include "core/base/version.h"
 #include "core/net/upload.h"
 #include "gui/pages/confirm-panel.h"
@@ -235,6 +236,7 @@ void SurveyWindow::on_save_for_upload(const Glib::ustring &) {
     go_to_page(confirm_page->page_number);
     return;
   }
+  if (!may_send_dive(dive_key_of(survey_name_parts()), survey.file_path, std::string())) return;
   save_survey(MyApp::READY_TO_UPLOAD, SAVE_INTERACTIVE);
 }
 

@@ -100,6 +100,7 @@ void SurveyWindow::record_saved_file(const std::string &path, const std::string 
   survey.file_path = path;
   survey.file_etag = etag;
   survey.saved_text = survey.document_text;
+  remember_saved_member();
 }
 
 // A survey written into another state folder has moved: the copy it left

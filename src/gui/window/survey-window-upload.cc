@@ -39,7 +39,10 @@ class WindowClient : public HttpClient {
 class WindowUploadHost : public UploadHost {
  public:
   explicit WindowUploadHost(SurveyWindow &window) : window_(window) {}
-  int upload(const std::string &path) override { return window_.upload_survey_file(path); }
+  int upload(const std::string &path) override {
+    if (!window_.may_upload_file(path, true)) return UPLOAD_NOT_SENT_AGAIN;
+    return window_.upload_survey_file(path);
+  }
   void return_to_in_progress(const std::string &path) override {
     std::string copy = path;
     window_.app->move_survey_file(MyApp::IN_PROGRESS, copy);
@@ -108,6 +111,8 @@ int SurveyWindow::upload_survey_file(const std::string &path) {
 }
 
 int SurveyWindow::upload_and_report(const std::string &path) {
+  // Not sent again: nothing happened, so nothing is reported.
+  if (!may_upload_file(path, false)) return STATUS_CANCELLED;
   int choice = CHOICE_NONE;
   if (upload_survey_file(path) == STATUS_OK)
     choice =

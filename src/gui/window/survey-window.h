@@ -23,6 +23,7 @@ class UnlistedPanel;
 class ConfirmPanel;
 class SurveyPage;
 class HttpClient;
+struct DiveKey;
 struct SpeciesListEntry;
 struct SurveyElement;
 class WindowRecovery;
@@ -56,6 +57,12 @@ public:
   void upload_all_ready() override;
   int upload_surveys(const std::vector<std::string> &paths);
   int check_for_updates(int choice) override;
+  // Whether the dive may go (up or to "Ready To Upload"): true when no
+  // earlier upload of it is known or the diver answers Yes to sending it
+  // again. `naming`, when not empty, names the survey above the question
+  // (survey-window-duplicates.cc).
+  bool may_send_dive(const DiveKey &dive, const std::string &path, const std::string &naming);
+  bool may_upload_file(const std::string &path, bool name_it);
   int download_and_install_data(HttpClient &client, const std::string &address);
   void rebuild_on_new_data();
 
@@ -135,6 +142,13 @@ public:
   // Saves into `folder` as a new file, whatever file the window was tied to.
   int save_as_new_survey(MyApp::WhichDir folder, SaveMode mode);
   SurveyNameParts survey_name_parts() const;
+  // The member of the last save in any run (survey-window-member.cc): fills
+  // empty member entries, keeping the survey unchanged; true when it did.
+  bool fill_remembered_member();
+  void remember_saved_member();
+  // The member id entry, else the last name entry while empty, else the
+  // location page's first field.
+  Gtk::Widget &first_empty_member_field();
   void record_saved_file(const std::string &path, const std::string &etag);
   void remove_moved_copy(const std::string &old_path, const std::string &old_etag,
                          const std::string &new_path);

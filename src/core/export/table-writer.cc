@@ -1,0 +1,66 @@
+#include "core/export/table-writer.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/survey/csv-table.h"
+
+namespace {
+
+bool all_digits(const std::string &text, std::size_t from, std::size_t to) {
+  if (from >= to) return false;
+  for (std::size_t i = from; i < to; ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+// "-"? digits ("." digits)?, without leading zeros, so nothing is lost.
+bool plain_number(const std::string &text) {
+  const std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t dot = text.find('.', start);
+  const std::size_t whole_end = dot == std::string::npos ? text.size() : dot;
+  if (!all_digits(text, start, whole_end)) return false;
+  if (whole_end - start > 1 && text[start] == '0') return false;
+  if (whole_end - start > 15) return false;  // beyond a double's exact digits
+  return dot == std::string::npos || all_digits(text, dot + 1, text.size());
+}
+
+}  // namespace
+
+TableCell text_cell(const std::string &text) {
+  TableCell cell;
+  cell.text = text;
+  return cell;
+}
+
+TableCell number_cell(const std::string &text) {
+  TableCell cell = text_cell(text);
+  if (!plain_number(text)) return cell;
+  cell.kind = TableCell::NUMBER;
+  cell.number = std::strtod(text.c_str(), nullptr);
+  return cell;
+}
+
+TableCell date_cell(const std::string &text) {
+  TableCell cell = text_cell(text);
+  int year = 0, month = 0, day = 0;
+  char end = 0;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
+      std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &end) != 3)
+    return cell;
+  if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31) return cell;
+  cell.kind = TableCell::DATE;
+  cell.year = year;
+  cell.month = month;
+  cell.day = day;
+  return cell;
+}
+
+void CsvTableWriter::headings(const std::vector<std::string> &names) { text += csv_record(names); }
+
+void CsvTableWriter::row(const std::vector<TableCell> &cells) {
+  std::vector<std::string> fields;
+  fields.reserve(cells.size());
+  for (const TableCell &cell : cells) fields.push_back(cell.text);
+  text += csv_record(fields);
+}

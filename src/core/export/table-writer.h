@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A table for a spreadsheet, written row by row: headings first, then rows
+// of typed cells. Every cell carries the text the CSV form shows; a workbook
+// stores numbers and dates as such and everything else as text.
+
+struct TableCell {
+  enum Kind { TEXT, NUMBER, DATE };
+  Kind kind = TEXT;
+  std::string text;  // as the CSV form writes it (before quoting)
+  double number = 0;
+  int year = 0, month = 0, day = 0;
+};
+
+TableCell text_cell(const std::string &text);
+// A number cell when the text is a plain number that reads back the same
+// ("12", "-3", "23.5"; not "007", "1e3" or "12 m"), otherwise a text cell.
+TableCell number_cell(const std::string &text);
+// A date cell for a full "YYYY-MM-DD", otherwise a text cell.
+TableCell date_cell(const std::string &text);
+
+class TableWriter {
+ public:
+  virtual ~TableWriter() = default;
+  virtual void headings(const std::vector<std::string> &names) = 0;
+  virtual void row(const std::vector<TableCell> &cells) = 0;
+  // Ends the table. Throws a Glib::ustring saying why it failed.
+  virtual void finish() {}
+};
+
+// The CSV form of csv-table.h, gathered in a text.
+class CsvTableWriter : public TableWriter {
+ public:
+  void headings(const std::vector<std::string> &names) override;
+  void row(const std::vector<TableCell> &cells) override;
+  std::string text;
+};
