@@ -246,7 +246,8 @@ int life_list_command(int argc, char **argv) {
           "standard error with the reason; a survey of a region the data set does not\n"
           "have counts under its subregion code, and a species the region does not\n"
           "list keeps its id as its name. Without --output the table goes to standard\n"
-          "output; a file given with --output is replaced whole.\n"
+          "output; a file given with --output is replaced whole, and one whose name\n"
+          "ends in .xlsx gets a spreadsheet workbook with the same columns.\n"
           "Exit status: 0 when every file went in, 1 when some were left out or the\n"
           "table could not be written, 2 for a bad command line."),
           OUTPUT_OPTION, true, options))
@@ -258,13 +259,13 @@ int life_list_command(int argc, char **argv) {
                            interface_is_spanish() ? NameLanguage::SPANISH : NameLanguage::ENGLISH);
   for (std::size_t i = 0; i < records.damaged.size(); ++i)
     std::fprintf(stderr, "%s: %s\n", records.damaged[i].c_str(), records.damaged_reasons[i].c_str());
-  const std::string csv = life_list_csv(records);
   if (options.output.empty()) {
+    const std::string csv = life_list_csv(records);
     std::fwrite(csv.data(), 1, csv.size(), stdout);
     if (std::fflush(stdout) != 0) return 1;
   } else {
     try {
-      write_export_file(options.output, csv);
+      write_export_file(options.output, life_list_file_bytes(records, options.output));
     } catch (...) {
       std::fprintf(stderr, "Could not write %s: %s\n", options.output.c_str(),
                    failure_text().c_str());
