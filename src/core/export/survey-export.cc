@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
+#include <functional>
 #include <utility>
 
 #include "core/base/report.h"
@@ -39,7 +39,18 @@ struct ExportedSurvey {
   std::string surface_temp, bottom_temp, temp_units, bottom_time;
   int survey_subtype = -1, month = 0, mday = 0, dive_start = -1;
   int visibility = -1, avg_depth = -1, max_depth = -1, current = -1, habitat = -1;
-  std::map<int, int> species;  // id -> abundance code, later duplicates winning
+  // (id, abundance code) by id, later duplicates winning
+  std::vector<std::pair<int, int>> species;
+};
+
+// One file as read for the table: what the start page files it under, and
+// the survey or why it was left out.
+struct ReadSurvey {
+  int member_id = -1;
+  std::string path;
+  bool ok = false;
+  ExportedSurvey survey;
+  std::string reason;
 };
 
 std::string name_of(const std::string &path) {
@@ -125,17 +136,56 @@ void apply(ExportedSurvey &survey, const SurveyElement &element) {
     case SurveyField::species_view:
       break;
     case SurveyField::ids:
-      for (const auto &[id, code] : element.species) survey.species[id] = code;
+      survey.species.insert(survey.species.end(), element.species.begin(), element.species.end());
       break;
   }
 }
 
-ExportedSurvey read_exported_survey(const std::string &path, const Glib::ustring &contact_email) {
-  ExportedSurvey survey;
-  survey.file_name = name_of(path);
-  survey.state_folder = state_folder_of(path);
-  for (const SurveyElement &element : read_survey_file(path, contact_email)) apply(survey, element);
-  return survey;
+// Sorted by id, the last of each id kept, as later elements override earlier.
+void settle_species(std::vector<std::pair<int, int>> &species) {
+  std::stable_sort(species.begin(), species.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  std::vector<std::pair<int, int>> kept;
+  kept.reserve(species.size());
+  for (const auto &entry : species) {
+    if (!kept.empty() && kept.back().first == entry.first)
+      kept.back() = entry;
+    else
+      kept.push_back(entry);
+  }
+  kept.shrink_to_fit();
+  species.swap(kept);
+}
+
+// The member id of a checked survey element, as the start page reads it.
+int member_id_of(const xmlpp::Element *survey) {
+  int member_id = -1;
+  for (const xmlpp::Node *node : survey->get_children()) {
+    const auto *element = dynamic_cast<const xmlpp::Element *>(node);
+    if (element != nullptr && element->get_name().raw() == "member_id")
+      member_id = leading_int(element_text(element).raw());
+  }
+  return member_id;
+}
+
+// Parses the file once for both its place in the list and its rows.
+ReadSurvey read_survey(const std::string &path, const Glib::ustring &contact_email) {
+  ReadSurvey read;
+  read.path = path;
+  try {
+    const auto parser = parse_survey_file(path);
+    const xmlpp::Element *survey = check_survey_document(parser->get_document(), contact_email);
+    read.member_id = member_id_of(survey);
+    read.survey.file_name = name_of(path);
+    read.survey.state_folder = state_folder_of(path);
+    for (const SurveyElement &element : read_survey_elements(survey)) apply(read.survey, element);
+    settle_species(read.survey.species);
+    read.ok = true;
+  } catch (...) {
+    read.reason = capture_error_text("Unknown error", "Unknown error");
+    read.survey = ExportedSurvey();
+  }
+  return read;
 }
 
 std::string number(int value) { return std::to_string(value); }
@@ -249,36 +299,42 @@ constexpr std::size_t SPECIES_COLUMN_COUNT = 6;
 // Rows of one survey: one per marked species, or one with the species
 // columns empty when none is marked. The survey's own columns are written
 // once and repeated as they are.
-int append_rows(const DataTables &tables, const ExportedSurvey &survey, std::string &csv) {
+int append_rows(const DataTables &tables, const ExportedSurvey &survey, const ExportSink &sink) {
   std::string own = csv_record(survey_columns(tables, survey));
   own.replace(own.size() - 2, 2, ",");
   const RegionFishInfo &fish =
       tables.region_info->fish_info(tables.region_info->region_code(survey.subregion));
+  std::string rows_text;
   int rows = 0;
   for (const auto &[id, code] : survey.species) {
     if (code == 0) continue;
-    csv += own;
-    csv += csv_record(species_columns(tables, fish, survey.survey_subtype, id, code));
+    rows_text += own;
+    rows_text += csv_record(species_columns(tables, fish, survey.survey_subtype, id, code));
     ++rows;
   }
-  if (rows > 0) return rows;
-  csv += own;
-  csv += csv_record(std::vector<std::string>(SPECIES_COLUMN_COUNT));
-  return 1;
+  if (rows == 0) {
+    rows_text = own + csv_record(std::vector<std::string>(SPECIES_COLUMN_COUNT));
+    rows = 1;
+  }
+  sink(rows_text);
+  return rows;
+}
+
+void add_to_export(const DataTables &tables, const ReadSurvey &read, const ExportSink &sink,
+                   SurveyExport &result) {
+  if (!read.ok) {
+    result.left_out.push_back({read.path, read.reason});
+    return;
+  }
+  result.rows += append_rows(tables, read.survey, sink);
+  ++result.surveys;
 }
 
 // The member id the start page files a survey under; -1 for none.
-int file_member_id(const std::string &path) {
+int listed_member_id(const std::string &path) {
   try {
     const auto parser = parse_survey_file(path);
-    const xmlpp::Element *survey = check_survey_document(parser->get_document(), "");
-    int member_id = -1;
-    for (const xmlpp::Node *node : survey->get_children()) {
-      const auto *element = dynamic_cast<const xmlpp::Element *>(node);
-      if (element != nullptr && element->get_name() == "member_id")
-        member_id = leading_int(element_text(element).raw());
-    }
-    return member_id;
+    return member_id_of(check_survey_document(parser->get_document(), ""));
   } catch (...) {
     return -1;
   }
@@ -294,10 +350,17 @@ int folder_rank(const std::string &name) {
   return 3;
 }
 
-void add_folder(const std::string &folder, std::vector<std::string> &found) {
+// A folder's files and subfolders; a linked folder is not entered, so that
+// no link can make a loop. Subfolders come in the start page's order.
+struct FolderEntries {
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+};
+
+FolderEntries entries_of(const std::string &folder) {
+  FolderEntries entries;
   DIR *dir = opendir(folder.c_str());
-  if (dir == nullptr) return;
-  std::vector<std::pair<int, std::string>> files;
+  if (dir == nullptr) return entries;
   std::vector<std::pair<int, std::string>> folders;
   while (const dirent *entry = readdir(dir)) {
     const std::string name = entry->d_name;
@@ -305,19 +368,51 @@ void add_folder(const std::string &folder, std::vector<std::string> &found) {
     const std::string path = folder + "/" + name;
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) continue;
-    // A linked folder is not entered, so that no link can make a loop.
     if (S_ISDIR(info.st_mode)) {
       folders.emplace_back(folder_rank(name), path);
     } else if (S_ISREG(info.st_mode) ||
                (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))) {
-      files.emplace_back(file_member_id(path), path);
+      entries.files.push_back(path);
     }
   }
   closedir(dir);
-  std::sort(files.begin(), files.end());
   std::sort(folders.begin(), folders.end());
-  for (const auto &file : files) found.push_back(file.second);
-  for (const auto &sub : folders) add_folder(sub.second, found);
+  for (auto &sub : folders) entries.folders.push_back(std::move(sub.second));
+  return entries;
+}
+
+// The files of one folder read, in the start page's order: by member id,
+// then by path.
+std::vector<ReadSurvey> read_folder_files(const std::vector<std::string> &files,
+                                          const Glib::ustring &contact_email) {
+  std::vector<ReadSurvey> read;
+  read.reserve(files.size());
+  for (const std::string &path : files) read.push_back(read_survey(path, contact_email));
+  std::sort(read.begin(), read.end(), [](const ReadSurvey &a, const ReadSurvey &b) {
+    return a.member_id != b.member_id ? a.member_id < b.member_id : a.path < b.path;
+  });
+  return read;
+}
+
+// Walks a folder; `take` gets its files in order, then its subfolders' files.
+void walk_folder(const std::string &folder,
+                 const std::function<void(const std::vector<std::string> &)> &take) {
+  const FolderEntries entries = entries_of(folder);
+  take(entries.files);
+  for (const std::string &sub : entries.folders) walk_folder(sub, take);
+}
+
+// The given paths, trailing slashes gone; folders walked, files taken alone.
+void walk_paths(const std::vector<std::string> &paths,
+                const std::function<void(const std::vector<std::string> &)> &take) {
+  for (std::string path : paths) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      walk_folder(path, take);
+    else
+      take({path});
+  }
 }
 
 }  // namespace
@@ -336,32 +431,47 @@ const std::vector<std::string> &export_headings() {
 
 SurveyExport export_surveys(const DataTables &tables, const std::vector<std::string> &paths,
                             const Glib::ustring &contact_email) {
+  std::string csv;
+  SurveyExport result =
+      export_surveys(tables, paths, contact_email, [&csv](const std::string &piece) { csv += piece; });
+  result.csv = std::move(csv);
+  return result;
+}
+
+SurveyExport export_surveys(const DataTables &tables, const std::vector<std::string> &paths,
+                            const Glib::ustring &contact_email, const ExportSink &sink) {
   SurveyExport result;
-  result.csv = csv_record(export_headings());
-  for (const std::string &path : paths) {
-    ExportedSurvey survey;
-    try {
-      survey = read_exported_survey(path, contact_email);
-    } catch (...) {
-      result.left_out.push_back({path, capture_error_text("Unknown error", "Unknown error")});
-      continue;
-    }
-    result.rows += append_rows(tables, survey, result.csv);
-    ++result.surveys;
-  }
+  sink(csv_record(export_headings()));
+  for (const std::string &path : paths)
+    add_to_export(tables, read_survey(path, contact_email), sink, result);
+  return result;
+}
+
+SurveyExport export_surveys_below(const DataTables &tables, const std::vector<std::string> &paths,
+                                  const Glib::ustring &contact_email, const ExportSink &sink) {
+  SurveyExport result;
+  sink(csv_record(export_headings()));
+  walk_paths(paths, [&](const std::vector<std::string> &files) {
+    const std::vector<ReadSurvey> read =
+        files.size() == 1 ? std::vector<ReadSurvey>{read_survey(files[0], contact_email)}
+                          : read_folder_files(files, contact_email);
+    for (const ReadSurvey &survey : read) add_to_export(tables, survey, sink, result);
+  });
   return result;
 }
 
 std::vector<std::string> survey_files_below(const std::vector<std::string> &paths) {
   std::vector<std::string> found;
-  for (std::string path : paths) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-      add_folder(path, found);
-    else
-      found.push_back(path);
-  }
+  walk_paths(paths, [&found](const std::vector<std::string> &files) {
+    if (files.size() == 1) {
+      found.push_back(files[0]);
+      return;
+    }
+    std::vector<std::pair<int, std::string>> ordered;
+    for (const std::string &path : files) ordered.emplace_back(listed_member_id(path), path);
+    std::sort(ordered.begin(), ordered.end());
+    for (auto &file : ordered) found.push_back(std::move(file.second));
+  });
   return found;
 }
 
@@ -388,3 +498,12 @@ void write_export_file(const std::string &path, const std::string &csv) {
   // is still refused.
   replace_survey_file(path, csv, survey_file_etag(path));
 }
+
+ExportFile::ExportFile(const std::string &target)
+    : path(target), etag(survey_file_etag(target)), file(target) {}
+
+ExportSink ExportFile::sink() {
+  return [this](const std::string &piece) { file.append(piece); };
+}
+
+void ExportFile::commit() { file.commit(etag); }

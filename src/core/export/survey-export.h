@@ -2,8 +2,11 @@
 
 #include <glibmm/ustring.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "core/survey/survey-file-write.h"
 
 struct DataTables;
 
@@ -37,6 +40,20 @@ struct SurveyExport {
 SurveyExport export_surveys(const DataTables &tables, const std::vector<std::string> &paths,
                             const Glib::ustring &contact_email);
 
+// Takes the table piece by piece as it is made, the heading row first; what
+// it throws ends the export and reaches the caller.
+using ExportSink = std::function<void(const std::string &piece)>;
+
+// The same table, handed to `sink` row by row so that memory does not grow
+// with it; the result's `csv` stays empty.
+SurveyExport export_surveys(const DataTables &tables, const std::vector<std::string> &paths,
+                            const Glib::ustring &contact_email, const ExportSink &sink);
+
+// The table of the survey files below the paths, in survey_files_below's
+// order, each file read once; rows go to `sink`.
+SurveyExport export_surveys_below(const DataTables &tables, const std::vector<std::string> &paths,
+                                  const Glib::ustring &contact_email, const ExportSink &sink);
+
 // The survey files below the given paths, in the start page's order: a path
 // that is a file is taken as it is; in a folder, its files by member id and
 // path, then its subfolders ("In Progress", "Ready To Upload", "Uploaded" in
@@ -56,3 +73,18 @@ std::string export_summary(const SurveyExport &result, const std::string &path);
 // failure leaves the old file, or none, and nothing half written. Throws a
 // Glib::ustring saying why it failed.
 void write_export_file(const std::string &path, const std::string &csv);
+
+// The same replace for a table made piece by piece: sink() takes the pieces,
+// commit() puts the whole in place; dropped without commit() nothing changes.
+class ExportFile {
+ public:
+  explicit ExportFile(const std::string &path);
+
+  ExportSink sink();
+  void commit();
+
+ private:
+  std::string path;
+  std::string etag;
+  SafeFileWriter file;
+};

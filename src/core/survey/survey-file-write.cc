@@ -56,40 +56,6 @@ void write_all(int fd, const std::string &text, const std::string &temp) {
   }
 }
 
-// The temporary file, synced and closed; removed again when anything fails.
-class TempFile {
- public:
-  // The name holds none of the survey's own: a survey name that just fits
-  // the file system's limit must still get a temporary file.
-  explicit TempFile(const std::string &path)
-      : name(folder_of(path) + "/" + TEMP_NAME_START + "XXXXXX") {
-    fd = g_mkstemp_full(&name[0], O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) fail("Could not create", name, errno);
-  }
-  ~TempFile() {
-    if (fd >= 0) close(fd);
-    if (!kept) g_unlink(name.c_str());
-  }
-  TempFile(const TempFile &) = delete;
-  TempFile &operator=(const TempFile &) = delete;
-
-  void fill(const std::string &text, mode_t mode) {
-    write_all(fd, text, name);
-    if (fchmod(fd, mode) != 0) fail("Could not set the permissions of", name, errno);
-    if (fsync(fd) != 0) fail("Could not write", name, errno);
-    const int closing = fd;
-    fd = -1;
-    if (close(closing) != 0) fail("Could not write", name, errno);
-  }
-  void keep() { kept = true; }
-
-  std::string name;
-
- private:
-  int fd = -1;
-  bool kept = false;
-};
-
 // Puts the temporary file in place of a file that was not there: it must not
 // replace one that another program created in the meantime.
 void rename_into_empty_place(const std::string &temp, const std::string &path) {
@@ -128,21 +94,61 @@ std::string survey_file_etag(const std::string &path) {
   return tag;
 }
 
-std::string replace_survey_file(const std::string &path, const std::string &text,
-                                const std::string &expected_etag) {
-  TempFile temp(path);
-  temp.fill(text, mode_for(path));
-  const std::string written_etag = survey_file_etag(temp.name);
+// Pieces are gathered up to this size before they are written.
+constexpr std::size_t WRITE_CHUNK = 256 * 1024;
+
+// The name holds none of the survey's own: a survey name that just fits the
+// file system's limit must still get a temporary file.
+SafeFileWriter::SafeFileWriter(const std::string &target)
+    : path(target), temp_name(folder_of(target) + "/" + TEMP_NAME_START + "XXXXXX") {
+  fd = g_mkstemp_full(&temp_name[0], O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) fail("Could not create", temp_name, errno);
+}
+
+SafeFileWriter::~SafeFileWriter() {
+  if (fd >= 0) close(fd);
+  if (!kept) g_unlink(temp_name.c_str());
+}
+
+void SafeFileWriter::append(const std::string &text) {
+  if (pending.empty() && text.size() >= WRITE_CHUNK) {
+    write_all(fd, text, temp_name);
+    return;
+  }
+  pending += text;
+  if (pending.size() >= WRITE_CHUNK) flush();
+}
+
+void SafeFileWriter::flush() {
+  write_all(fd, pending, temp_name);
+  pending.clear();
+}
+
+std::string SafeFileWriter::commit(const std::string &expected_etag) {
+  flush();
+  if (fchmod(fd, mode_for(path)) != 0) fail("Could not set the permissions of", temp_name, errno);
+  if (fsync(fd) != 0) fail("Could not write", temp_name, errno);
+  const int closing = fd;
+  fd = -1;
+  if (close(closing) != 0) fail("Could not write", temp_name, errno);
+  const std::string written_etag = survey_file_etag(temp_name);
   const std::string current_etag = survey_file_etag(path);
   if (current_etag.empty()) {
-    rename_into_empty_place(temp.name, path);
+    rename_into_empty_place(temp_name, path);
   } else {
     if (current_etag != expected_etag) throw Glib::ustring(FILE_CHANGED_MESSAGE);
-    if (std::rename(temp.name.c_str(), path.c_str()) != 0) fail("Could not rename", temp.name, errno);
+    if (std::rename(temp_name.c_str(), path.c_str()) != 0) fail("Could not rename", temp_name, errno);
   }
-  temp.keep();
+  kept = true;
   sync_folder(folder_of(path));
   return written_etag;
+}
+
+std::string replace_survey_file(const std::string &path, const std::string &text,
+                                const std::string &expected_etag) {
+  SafeFileWriter file(path);
+  file.append(text);
+  return file.commit(expected_etag);
 }
 
 bool is_unfinished_save_name(const std::string &name) {

@@ -55,11 +55,13 @@ int SurveyWindow::export_surveys_dialog() {
   }
   const std::string path = ask_export_path(*this);
   if (path.empty()) return STATUS_CANCELLED;
-  const SurveyExport result = export_surveys(*app, paths, app->contact_email);
-  for (const LeftOutFile &file : result.left_out)
-    std::fprintf(stderr, "%s: %s\n", file.path.c_str(), file.reason.c_str());
+  SurveyExport result;
   try {
-    write_export_file(path, result.csv);
+    ExportFile file(path);
+    result = export_surveys(*app, paths, app->contact_email, file.sink());
+    for (const LeftOutFile &left : result.left_out)
+      std::fprintf(stderr, "%s: %s\n", left.path.c_str(), left.reason.c_str());
+    file.commit();
   } catch (...) {
     const std::string why = capture_error_text("Unknown error (sorry!)", "Unknown error (sorry!)");
     return show_error_titled("Export Failed", "Could not export the surveys to %s:\n%s",
