@@ -39,7 +39,7 @@ void OrderedWriter::cancel(const std::string &key) {
   std::unique_lock<std::mutex> held(lock);
   for (auto entry = waiting.begin(); entry != waiting.end();)
     entry = entry->key == key ? waiting.erase(entry) : entry + 1;
-  changed.wait(held, [this] { return !running; });
+  changed.wait(held, [this, &key] { return !running || running_key != key; });
 }
 
 void OrderedWriter::run() {
@@ -48,6 +48,7 @@ void OrderedWriter::run() {
     changed.wait(held, [this] { return stopping || !waiting.empty(); });
     if (waiting.empty()) return;
     Job job = std::move(waiting.front().job);
+    running_key = std::move(waiting.front().key);
     waiting.pop_front();
     running = true;
     held.unlock();

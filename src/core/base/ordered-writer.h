@@ -11,7 +11,8 @@
 // a worker thread of their own, in the order they were posted, so a newer
 // copy of a file is never replaced by an older one. A job posted with the key
 // of one still waiting takes that one's place: the older copy would only be
-// overwritten. The worker starts with the first job.
+// overwritten. The worker starts with the first job; a job reports its own
+// failures and throws nothing.
 class OrderedWriter {
  public:
   using Job = std::function<void()>;
@@ -26,7 +27,8 @@ class OrderedWriter {
   // Returns once every job posted before the call has run; true when it had
   // to wait for one.
   bool wait_idle();
-  // Drops the waiting jobs of `key`; one that is running is finished first.
+  // Drops the waiting jobs of `key`; one of `key` that is running is
+  // finished first.
   void cancel(const std::string &key);
 
  private:
@@ -40,6 +42,7 @@ class OrderedWriter {
   std::condition_variable changed;
   std::deque<Waiting> waiting;
   bool running = false;
+  std::string running_key;
   bool stopping = false;
   std::thread worker;
 };
