@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include "core/base/report.h"
@@ -296,39 +297,83 @@ std::vector<std::string> species_columns(const DataTables &tables, const RegionF
 
 constexpr std::size_t SPECIES_COLUMN_COUNT = 6;
 
-// Rows of one survey: one per marked species, or one with the species
-// columns empty when none is marked. The survey's own columns are written
-// once and repeated as they are.
-int append_rows(const DataTables &tables, const ExportedSurvey &survey, const ExportSink &sink) {
-  std::string own = csv_record(survey_columns(tables, survey));
-  own.replace(own.size() - 2, 2, ",");
-  const RegionFishInfo &fish =
-      tables.region_info->fish_info(tables.region_info->region_code(survey.subregion));
-  std::string rows_text;
-  int rows = 0;
-  for (const auto &[id, code] : survey.species) {
-    if (code == 0) continue;
-    rows_text += own;
-    rows_text += csv_record(species_columns(tables, fish, survey.survey_subtype, id, code));
-    ++rows;
+// The table as it is written. A species' columns are the same in every survey
+// of its region and type, so each is made once and then repeated.
+class ExportWriter {
+ public:
+  ExportWriter(const DataTables &tables_, const ExportSink &sink_) : tables(tables_), sink(sink_) {
+    sink(csv_record(export_headings()));
   }
-  if (rows == 0) {
-    rows_text = own + csv_record(std::vector<std::string>(SPECIES_COLUMN_COUNT));
-    rows = 1;
-  }
-  sink(rows_text);
-  return rows;
-}
 
-void add_to_export(const DataTables &tables, const ReadSurvey &read, const ExportSink &sink,
-                   SurveyExport &result) {
-  if (!read.ok) {
-    result.left_out.push_back({read.path, read.reason});
-    return;
+  void add(const ReadSurvey &read) {
+    if (!read.ok) {
+      result.left_out.push_back({read.path, read.reason});
+      return;
+    }
+    result.rows += write_rows(read.survey);
+    ++result.surveys;
   }
-  result.rows += append_rows(tables, read.survey, sink);
-  ++result.surveys;
-}
+
+  SurveyExport result;
+
+ private:
+  struct CellsKey {
+    const RegionFishInfo *fish;
+    int survey_subtype, id, code;
+    bool operator==(const CellsKey &other) const {
+      return fish == other.fish && survey_subtype == other.survey_subtype && id == other.id &&
+             code == other.code;
+    }
+  };
+  struct CellsHash {
+    std::size_t operator()(const CellsKey &key) const {
+      std::size_t hash = std::hash<const void *>()(key.fish);
+      for (int part : {key.survey_subtype, key.id, key.code})
+        hash = hash * 1000003u ^ std::hash<int>()(part);
+      return hash;
+    }
+  };
+
+  const std::string &species_cells(const RegionFishInfo &fish, int survey_subtype, int id,
+                                    int code) {
+    const CellsKey key{&fish, survey_subtype, id, code};
+    auto found = cells.find(key);
+    if (found == cells.end())
+      found = cells.emplace(key, csv_record(species_columns(tables, fish, survey_subtype, id, code)))
+                  .first;
+    return found->second;
+  }
+
+  // Rows of one survey: one per marked species, or one with the species
+  // columns empty when none is marked. The survey's own columns are written
+  // once and repeated as they are.
+  int write_rows(const ExportedSurvey &survey) {
+    std::string own = csv_record(survey_columns(tables, survey));
+    own.pop_back();
+    own.back() = ',';
+    const RegionFishInfo &fish =
+        tables.region_info->fish_info(tables.region_info->region_code(survey.subregion));
+    rows_text.clear();
+    int rows = 0;
+    for (const auto &[id, code] : survey.species) {
+      if (code == 0) continue;
+      rows_text += own;
+      rows_text += species_cells(fish, survey.survey_subtype, id, code);
+      ++rows;
+    }
+    if (rows == 0) {
+      rows_text = own + csv_record(std::vector<std::string>(SPECIES_COLUMN_COUNT));
+      rows = 1;
+    }
+    sink(rows_text);
+    return rows;
+  }
+
+  const DataTables &tables;
+  const ExportSink &sink;
+  std::unordered_map<CellsKey, std::string, CellsHash> cells;
+  std::string rows_text;
+};
 
 // The member id the start page files a survey under; -1 for none.
 int listed_member_id(const std::string &path) {
@@ -440,24 +485,21 @@ SurveyExport export_surveys(const DataTables &tables, const std::vector<std::str
 
 SurveyExport export_surveys(const DataTables &tables, const std::vector<std::string> &paths,
                             const Glib::ustring &contact_email, const ExportSink &sink) {
-  SurveyExport result;
-  sink(csv_record(export_headings()));
-  for (const std::string &path : paths)
-    add_to_export(tables, read_survey(path, contact_email), sink, result);
-  return result;
+  ExportWriter writer(tables, sink);
+  for (const std::string &path : paths) writer.add(read_survey(path, contact_email));
+  return writer.result;
 }
 
 SurveyExport export_surveys_below(const DataTables &tables, const std::vector<std::string> &paths,
                                   const Glib::ustring &contact_email, const ExportSink &sink) {
-  SurveyExport result;
-  sink(csv_record(export_headings()));
+  ExportWriter writer(tables, sink);
   walk_paths(paths, [&](const std::vector<std::string> &files) {
     const std::vector<ReadSurvey> read =
         files.size() == 1 ? std::vector<ReadSurvey>{read_survey(files[0], contact_email)}
                           : read_folder_files(files, contact_email);
-    for (const ReadSurvey &survey : read) add_to_export(tables, survey, sink, result);
+    for (const ReadSurvey &survey : read) writer.add(survey);
   });
-  return result;
+  return writer.result;
 }
 
 std::vector<std::string> survey_files_below(const std::vector<std::string> &paths) {
