@@ -226,18 +226,50 @@ std::string zone_name(const RegionFishInfo &fish, const std::string &zone_code) 
   return zone == fish.zones.end() ? std::string() : zone->second.raw();
 }
 
-std::string habitat_label(const HabitatInfo &habitats, const std::string &region, int value) {
-  const auto choices = habitats.habitat_choices_by_region.find(region);
-  if (choices == habitats.habitat_choices_by_region.end()) return std::string();
-  return choice_label(choices->second, value);
-}
+// What the data set says about one subregion, looked up once per export:
+// its tables are keyed by collated texts.
+struct Place {
+  std::string region, region_name, subregion_name;
+  const RegionFishInfo *fish = nullptr;
+  const ChoiceList *habitats = nullptr;
+};
+
+// The data set's tables as the export reads them.
+class ExportLookups {
+ public:
+  explicit ExportLookups(const DataTables &tables_)
+      : tables(tables_),
+        dive_starts(tables_.data_defs->group("divestart")),
+        visibilities(tables_.data_defs->group("visibility")),
+        depths(tables_.data_defs->group("depth")),
+        currents(tables_.data_defs->group("current")) {}
+
+  const Place &place(const std::string &subregion) {
+    auto found = places.find(subregion);
+    if (found != places.end()) return found->second;
+    const RegionInfo &regions = *tables.region_info;
+    Place made;
+    made.region = regions.region_code(subregion).raw();
+    made.region_name = region_name(regions, subregion);
+    made.subregion_name = regions.subregion_name(subregion).raw();
+    made.fish = &regions.fish_info(made.region);
+    const auto choices = tables.habitat_info->habitat_choices_by_region.find(made.region);
+    if (choices != tables.habitat_info->habitat_choices_by_region.end())
+      made.habitats = &choices->second;
+    return places.emplace(subregion, std::move(made)).first->second;
+  }
+
+  const DataTables &tables;
+  const ChoiceList &dive_starts, &visibilities, &depths, &currents;
+
+ private:
+  std::unordered_map<std::string, Place> places;
+};
 
 // The columns every row of one survey repeats.
-std::vector<std::string> survey_columns(const DataTables &tables, const ExportedSurvey &survey) {
-  const RegionInfo &regions = *tables.region_info;
-  const DataDefs &defs = *tables.data_defs;
-  const std::string region = regions.region_code(survey.subregion).raw();
-  const RegionFishInfo &fish = regions.fish_info(region);
+std::vector<std::string> survey_columns(ExportLookups &look, const Place &place,
+                                        const ExportedSurvey &survey) {
+  const RegionInfo &regions = *look.tables.region_info;
   const std::string type =
       survey.survey_subtype < 0 ? std::string() : regions.subtype(survey.survey_subtype).name;
   return {survey.file_name,
@@ -246,13 +278,13 @@ std::vector<std::string> survey_columns(const DataTables &tables, const Exported
           survey.last_name,
           iso_date(survey),
           code_text(survey.dive_start),
-          choice_label(defs.group("divestart"), survey.dive_start),
-          region,
-          region_name(regions, survey.subregion),
+          choice_label(look.dive_starts, survey.dive_start),
+          place.region,
+          place.region_name,
           survey.subregion,
-          regions.subregion_name(survey.subregion).raw(),
+          place.subregion_name,
           survey.zone_code,
-          zone_name(fish, survey.zone_code),
+          zone_name(*place.fish, survey.zone_code),
           code_text(survey.survey_subtype),
           type,
           survey.surface_temp,
@@ -260,15 +292,15 @@ std::vector<std::string> survey_columns(const DataTables &tables, const Exported
           survey.temp_units,
           survey.bottom_time,
           code_text(survey.visibility),
-          choice_label(defs.group("visibility"), survey.visibility),
+          choice_label(look.visibilities, survey.visibility),
           code_text(survey.avg_depth),
-          choice_label(defs.group("depth"), survey.avg_depth),
+          choice_label(look.depths, survey.avg_depth),
           code_text(survey.max_depth),
-          choice_label(defs.group("depth"), survey.max_depth),
+          choice_label(look.depths, survey.max_depth),
           code_text(survey.current),
-          choice_label(defs.group("current"), survey.current),
+          choice_label(look.currents, survey.current),
           code_text(survey.habitat),
-          habitat_label(*tables.habitat_info, region, survey.habitat)};
+          place.habitats ? choice_label(*place.habitats, survey.habitat) : std::string()};
 }
 
 // Invertebrates of type 2 take their categories from the list of subtype 99,
@@ -301,7 +333,8 @@ constexpr std::size_t SPECIES_COLUMN_COUNT = 6;
 // of its region and type, so each is made once and then repeated.
 class ExportWriter {
  public:
-  ExportWriter(const DataTables &tables_, const ExportSink &sink_) : tables(tables_), sink(sink_) {
+  ExportWriter(const DataTables &tables_, const ExportSink &sink_)
+      : tables(tables_), look(tables_), sink(sink_) {
     sink(csv_record(export_headings()));
   }
 
@@ -348,11 +381,11 @@ class ExportWriter {
   // columns empty when none is marked. The survey's own columns are written
   // once and repeated as they are.
   int write_rows(const ExportedSurvey &survey) {
-    std::string own = csv_record(survey_columns(tables, survey));
+    const Place &place = look.place(survey.subregion);
+    std::string own = csv_record(survey_columns(look, place, survey));
     own.pop_back();
     own.back() = ',';
-    const RegionFishInfo &fish =
-        tables.region_info->fish_info(tables.region_info->region_code(survey.subregion));
+    const RegionFishInfo &fish = *place.fish;
     rows_text.clear();
     int rows = 0;
     for (const auto &[id, code] : survey.species) {
@@ -370,6 +403,7 @@ class ExportWriter {
   }
 
   const DataTables &tables;
+  ExportLookups look;
   const ExportSink &sink;
   std::unordered_map<CellsKey, std::string, CellsHash> cells;
   std::string rows_text;
