@@ -220,10 +220,33 @@ gboolean UnlistedPanel::selected_visible(GtkTreeModel *model, GtkTreeIter *row, 
 
 void UnlistedPanel::detach_filters() {
   search.forget_texts();
+  start_learning_texts();
   selected_species_tree.detach();
   selected_filter.reset();
   found_species_tree.detach();
   found_filter.reset();
+}
+
+void UnlistedPanel::start_learning_texts() {
+  learning.disconnect();
+  families_learned = 0;
+  // Below the drawing: a frame is never held up by more than one step.
+  learning = Glib::signal_idle().connect(sigc::mem_fun(*this, &UnlistedPanel::learn_texts_step),
+                                         Glib::PRIORITY_LOW);
+}
+
+bool UnlistedPanel::learn_texts_step() {
+  constexpr gint64 STEP_US = 3000;
+  const gint64 until = g_get_monotonic_time() + STEP_US;
+  GtkTreeModel *model = GTK_TREE_MODEL(window->unlisted_store->gobj());
+  GtkTreeIter family;
+  while (gtk_tree_model_iter_nth_child(model, &family, nullptr, families_learned)) {
+    ++families_learned;
+    StoreSpeciesRows species(model, &family, window->species_columns);
+    while (species.next()) search.learn_texts(species.species_id(), species);
+    if (g_get_monotonic_time() >= until) return true;
+  }
+  return false;
 }
 
 void UnlistedPanel::update_columns() {
