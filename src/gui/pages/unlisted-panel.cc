@@ -5,6 +5,7 @@
 #include "gui/base/drop-down-box.h"
 #include "gui/pages/page-host.h"
 #include "gui/base/ui-lookup.h"
+#include "gui/species/tree-scroller.h"
 
 namespace {
 
@@ -97,6 +98,8 @@ void UnlistedPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHo
   found_species_tree.connect_popup(window, "found_species", false);
   enable_species_type_ahead(selected, window);
   enable_species_type_ahead(found, window);
+  keep_changes_inside_scroller(selected);
+  keep_changes_inside_scroller(found);
   quick_entry.attach(this, window, true);
 
   found_species_heading->hide();
