@@ -233,6 +233,16 @@ void UnlistedPanel::detach_filters() {
 void UnlistedPanel::start_learning_texts() {
   learning.disconnect();
   families_learned = 0;
+  // Not before the window is on the screen: start-up waits for none of it.
+  Gtk::Widget *top = get_toplevel();
+  if (top != nullptr && top->get_is_toplevel() && !top->get_mapped()) {
+    learning = top->signal_map_event().connect([this](GdkEventAny *) {
+      learning.disconnect();
+      start_learning_texts();
+      return false;
+    });
+    return;
+  }
   // Below the drawing: a frame is never held up by more than one step.
   learning = Glib::signal_idle().connect(sigc::mem_fun(*this, &UnlistedPanel::learn_texts_step),
                                          Glib::PRIORITY_LOW);
