@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -546,6 +548,63 @@ TEST_P(ThemeContrast, LegendShadingsStayReadable) {
     ASSERT_TRUE(picture.shows(box, shading)) << "no shading";
     Rgb behind;
     EXPECT_GE(picture.text_contrast(box, &shading, &behind), MIN_CONTRAST) << hex_colour(behind);
+  }
+}
+
+// The family row under the cursor, chosen by keys, is drawn on the
+// selection: its text takes the selection's own colour, so it reads at least
+// as well as any selected row of the theme.
+TEST_P(ThemeContrast, SelectedFamilyRowStaysReadable) {
+  place("Galapagos", 20);
+  show(window->listed_page);
+  Gtk::TreeView *tree = window->listed_page->species_tree.tree;
+  tree->expand_all();
+  tree->grab_focus();
+  let_frames_pass();
+  auto selected_contrast = [&](const Gtk::TreeModel::Path &path, int column) {
+    EXPECT_TRUE(tree->get_selection()->is_selected(path));
+    let_frames_pass();
+    const Picture picture(tree);
+    Gdk::Rectangle cell;
+    tree->get_background_area(path, *tree->get_column(column), cell);
+    int x = 0, y = 0;
+    tree->convert_bin_window_to_widget_coords(cell.get_x(), cell.get_y(), x, y);
+    Rgb behind;
+    const double contrast = picture.text_contrast(
+        Gdk::Rectangle(x, y, cell.get_width(), cell.get_height()), nullptr, &behind);
+    std::printf("selected row %s column %d: %.2f:1 on %s\n", path.to_string().c_str(), column,
+                contrast, hex_colour(behind).c_str());
+    return contrast;
+  };
+  tree->set_cursor(Gtk::TreeModel::Path("0:1"));
+  press(GDK_KEY_Up);
+  const double theme = selected_contrast(Gtk::TreeModel::Path("0:0"), 1);
+  press(GDK_KEY_Up);  // onto the family row
+  for (int column : {0, 1}) {
+    EXPECT_GE(selected_contrast(Gtk::TreeModel::Path("0"), column),
+              std::min(MIN_CONTRAST, theme - 0.05))
+        << "column " << column;
+  }
+}
+
+TEST_P(ThemeContrast, ConfirmationMarksStayReadable) {
+  place("Galapagos", 20);
+  show(window->confirm_page);
+  let_frames_pass();
+  ConfirmPanel &page = *window->confirm_page;
+  ASSERT_NE(page.member_id.caption->get_label().find("fgcolor=\"red\""), std::string::npos);
+  const Picture picture(window.get());
+  for (Gtk::Label *label : {page.member_id.caption, page.member_id.value, page.confirm_instructions}) {
+    SCOPED_TRACE(label->get_text());
+    int x = 0, y = 0;
+    label->translate_coordinates(*window, 0, 0, x, y);
+    const Gtk::Allocation size = label->get_allocation();
+    Rgb behind;
+    const double contrast = picture.text_contrast(
+        Gdk::Rectangle(x, y, size.get_width(), size.get_height()), nullptr, &behind);
+    EXPECT_GE(contrast, MIN_CONTRAST) << "behind " << hex_colour(behind);
+    std::printf("marked \"%s\": %.2f:1 on %s\n", label->get_text().c_str(), contrast,
+                hex_colour(behind).c_str());
   }
 }
 

@@ -255,3 +255,55 @@ TEST_F(QuickEntry, IsNamedForScreenReadersAndMarksNothingWithoutATypeOrOnceUploa
 }
 
 }  // namespace
+
+namespace {
+
+struct RankCase {
+  const char *name;
+  const char *typed;
+  int marked;  // the species Enter marks, -1 when it marks none
+  const char *status;
+};
+
+void PrintTo(const RankCase &c, std::ostream *out) { *out << c.name; }
+
+class QuickEntryRanking : public QuickEntry, public testing::WithParamInterface<RankCase> {};
+
+TEST_P(QuickEntryRanking, EnterMarksOnlyTheSpeciesThatRanksClearlyFirst) {
+  const RankCase &c = GetParam();
+  choose(location().subregion_box, "Florida Keys");
+  choose(location().survey_subtype_box, "Fish and Invertebrate Survey");
+  window->go_to_page(window->listed_page->page_number);
+  flush_events();
+  xkeys::tap(GDK_KEY_q, GDK_MOD1_MASK);
+  ASSERT_EQ(focus(), listed_field().entry);
+  EXPECT_EQ(enter(c.typed), c.status);
+  if (c.marked < 0) {
+    EXPECT_TRUE(window->survey.species_abundance.empty());
+    EXPECT_EQ(listed_field().entry->get_text(), c.typed);
+  } else {
+    EXPECT_EQ(window->survey.species_abundance.size(), 1u);
+    EXPECT_NE(window->survey.species_abundance[c.marked], 0);
+    EXPECT_EQ(listed_field().entry->get_text(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FloridaKeys, QuickEntryRanking,
+    testing::Values(
+        RankCase{"WordStartBeatsALetterInsideAWord", "french g 2", 4901,
+                 "French Grunt (Haemulon flavolineatum) \u2192 Few (2-10)"},
+        RankCase{"CommonNameBeatsAGenus", "neon 2", 7101,
+                 "Neon Goby (Elacatinus oceanops) \u2192 Few (2-10)"},
+        RankCase{"TwoWordStartsStillAsk", "french 2", -1, "2 species match: keep typing"},
+        RankCase{"TrailingLetterMayStartAName", "yellowtail s", -1,
+                 "s = Single (1) \u2014 or keep typing: Yellowtail Snapper"},
+        RankCase{"TrailingLetterOfTheOneMatch", "sergeant m", -1,
+                 "m = Many (11-100) \u2014 or keep typing: Sergeant Major"},
+        RankCase{"TheRestOfTheNameMakesItClear", "yellowtail sn s", 4709,
+                 "Yellowtail Snapper (Ocyurus chrysurus) \u2192 Single (1)"},
+        RankCase{"ADigitIsClearAtOnce", "sergeant 3", 5801,
+                 "Sergeant Major (Abudefduf saxatilis) \u2192 Many (11-100)"}),
+    [](const testing::TestParamInfo<RankCase> &info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -290,6 +290,66 @@ INSTANTIATE_TEST_SUITE_P(
                    "this survey type has no abundance choices"}),
     [](const testing::TestParamInfo<StatusCase> &info) { return std::string(info.param.name); });
 
+std::vector<QuickSpecies> reef_species() {
+  return {
+      {4901, "French Grunt", "Haemulon flavolineatum", "Ronco amarillo", false},
+      {5704, "French Angelfish", "Pomacanthus paru", "Cachama negra", false},
+      {7101, "Neon Goby", "Elacatinus oceanops", "", false},
+      {2905, "Longjaw Squirrelfish", "Neoniphon marianus", "", false},
+      {4709, "Yellowtail Snapper", "Ocyurus chrysurus", "Rabirrubia", false},
+      {5807, "Yellowtail Damselfish", "Microspathodon chrysurus", "", false},
+      {5801, "Sergeant Major", "Abudefduf saxatilis", "Sargento mayor", false},
+      {5802, "Night Sergeant", "Abudefduf taurus", "", false},
+      {9100, "O'Brien", "Fictus obrieni", "", false},
+      {9101, "Obrien's Wrasse", "Fictus alter", "", false},
+  };
+}
+
+class Ranking : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(Ranking, WordStartsBeatInsidesAndCommonNamesBeatScientificOnes) {
+  const StatusCase &c = GetParam();
+  QuickEntry entry;
+  entry.set_species(reef_species());
+  entry.set_choices(AbundanceKeys(c.choices, c.has_abundance), AbundanceKeys(&SEEN, true));
+  const QuickEntryOutcome out = entry.evaluate(c.text);
+  EXPECT_EQ(out.status, c.status);
+  EXPECT_EQ(out.can_mark, c.can_mark);
+  EXPECT_EQ(out.species_id, c.species_id);
+  if (c.can_mark) {
+    EXPECT_EQ(out.code, c.code);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Ranking,
+    testing::Values(
+        StatusCase{"WordStartBeatsInsideAWord", &FISH, true, "french g 2", -1, true, 4901, 2,
+                   "French Grunt (Haemulon flavolineatum) \u2192 Few (2-10)"},
+        StatusCase{"TwoWordStartsTie", &FISH, true, "french 2", -1, false, -1, 0,
+                   "2 species match: keep typing"},
+        StatusCase{"CommonNameBeatsScientificPrefix", &FISH, true, "neon 2", -1, true, 7101, 2,
+                   "Neon Goby (Elacatinus oceanops) \u2192 Few (2-10)"},
+        StatusCase{"ScientificNameAlone", &FISH, true, "neoniph 1", -1, true, 2905, 1,
+                   "Longjaw Squirrelfish (Neoniphon marianus) \u2192 Single (1)"},
+        StatusCase{"SpanishNameNamesTheSpecies", &FISH, true, "rabirr 3", -1, true, 4709, 3,
+                   "Rabirrubia (Ocyurus chrysurus) \u2192 Many (11-100)"},
+        StatusCase{"TrailingLetterStartsAWordToo", &FISH, true, "yellowtail s", -1, false, -1, 0,
+                   "s = Single (1) \u2014 or keep typing: Yellowtail Snapper"},
+        StatusCase{"TrailingLetterOfTheOneSpecies", &FISH, true, "sergeant m", -1, false, -1, 0,
+                   "m = Many (11-100) \u2014 or keep typing: Sergeant Major"},
+        StatusCase{"KeyAfterTheWholeName", &FISH, true, "sergeant major m", -1, true, 5801, 3,
+                   "Sergeant Major (Abudefduf saxatilis) \u2192 Many (11-100)"},
+        StatusCase{"KeyAfterAKey", &FISH, true, "sergeant m m", -1, true, 5801, 3,
+                   "Sergeant Major (Abudefduf saxatilis) \u2192 Many (11-100)"},
+        StatusCase{"DigitIsNeverAName", &FISH, true, "yellowtail s 1", -1, true, 4709, 1,
+                   "Yellowtail Snapper (Ocyurus chrysurus) \u2192 Single (1)"},
+        StatusCase{"LetterThatStartsNoWord", &FISH, true, "night f", -1, true, 5802, 2,
+                   "Night Sergeant (Abudefduf taurus) \u2192 Few (2-10)"},
+        StatusCase{"WordsOfANameShorterThanTheText", &FISH, true, "o' brien 1", -1, true, 9100,
+                   1, "O'Brien (Fictus obrieni) \u2192 Single (1)"}),
+    [](const testing::TestParamInfo<StatusCase> &info) { return std::string(info.param.name); });
+
 TEST(QuickSpeciesOf, TheUnlistedPageTakesOnlyWhatTheViewDoesNotList) {
   SpeciesEntry fish, anemone;
   fish.id = 1;

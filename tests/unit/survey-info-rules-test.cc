@@ -23,6 +23,26 @@ TEST(DateLists, MonthsDaysAndTheLastFourYears) {
             (IdLabelPairs{{2019, "2019"}, {2018, "2018"}, {2017, "2017"}, {2016, "2016"}}));
 }
 
+TEST(TypedChoice, AWholeKeyThenABeginningThenAWordThenLastDigits) {
+  const std::vector<std::string> days = {"1", "2", "10", "11", "18", "31"};
+  const std::vector<std::string> months = {"january", "june", "july", "march", "may"};
+  const std::vector<std::string> places = {"bahamas", "florida keys", "southeast florida"};
+  const std::vector<std::string> years = {"2027", "2026", "2025", "2024"};
+  struct Case {
+    const std::vector<std::string> *keys;
+    const char *typed;
+    long chosen;
+  } cases[] = {
+      {&days, "1", 0},       {&days, "18", 4},     {&days, "3", 5},
+      {&days, "4", -1},      {&days, "", -1},      {&months, "j", 0},
+      {&months, "jun", 1},   {&months, "ma", 3},   {&months, "may", 4},
+      {&places, "flo", 1},   {&places, "keys", 1}, {&places, "sou", 2},
+      {&years, "6", 1},      {&years, "2", 0},     {&years, "24", 3},
+      {&years, "2025", 2},
+  };
+  for (const Case &c : cases) EXPECT_EQ(typed_choice(*c.keys, c.typed), c.chosen) << c.typed;
+}
+
 struct TitleCase {
   int year, month, mday;
   const char *dive_start;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/base/i18n.h"
 #include "core/data/abundance-choices.h"
 #include "core/data/region-fish-info.h"
 #include "core/species/species-lists.h"
@@ -108,6 +109,21 @@ std::string id_text(int id) {
 
 }  // namespace
 
+int match_tier(const QuickMatch &m) {
+  switch (m.rank) {
+    case MatchRank::ID:
+      return 0;
+    case MatchRank::EXACT_NAME:
+      return 1;
+    case MatchRank::NAME_START:
+    case MatchRank::WORD_START:
+      return m.name == 1 ? 3 : 2;
+    case MatchRank::CONTAINS:
+      break;
+  }
+  return 4;
+}
+
 std::vector<QuickSpecies> quick_species_of(const std::vector<SpeciesListEntry> &list,
                                            bool unlisted_only) {
   std::vector<QuickSpecies> out;
@@ -151,11 +167,9 @@ bool QuickEntryIndex::best_match(size_t i, const std::string &query,
   bool found = false;
   for (int n = 0; n < 3; ++n) {
     const std::string &name = folded_[i].names[n];
-    if (name.size() < query.size()) continue;
-    const size_t at = name.find(query);
-    if (at == std::string::npos && words.size() < 2) continue;
     MatchRank rank;
-    if (at == 0) {
+    // A name shorter than the text can still hold each typed word ("o' brien").
+    if (name.size() >= query.size() && name.compare(0, query.size(), query) == 0) {
       rank = name.size() == query.size() ? MatchRank::EXACT_NAME : MatchRank::NAME_START;
     } else if (word_start_match(name, query, words)) {
       rank = MatchRank::WORD_START;
@@ -164,7 +178,11 @@ bool QuickEntryIndex::best_match(size_t i, const std::string &query,
     } else {
       continue;
     }
-    if (!found || rank < out.rank) out = {i, rank, n};
+    const QuickMatch m{i, rank, n};
+    if (!found || match_tier(m) < match_tier(out) ||
+        (match_tier(m) == match_tier(out) && rank < out.rank)) {
+      out = m;
+    }
     found = true;
   }
   return found;
@@ -186,6 +204,7 @@ std::vector<QuickMatch> QuickEntryIndex::match(const std::string &query, size_t 
   }
   if (total) *total = found.size();
   auto better = [this](const QuickMatch &a, const QuickMatch &b) {
+    if (match_tier(a) != match_tier(b)) return match_tier(a) < match_tier(b);
     if (a.rank != b.rank) return a.rank < b.rank;
     if (a.name != b.name) return a.name < b.name;
     const size_t la = folded_[a.index].names[a.name].size();
@@ -201,16 +220,12 @@ std::vector<QuickMatch> QuickEntryIndex::match(const std::string &query, size_t 
 
 namespace {
 
-// The match Enter takes without doubt: the top one when it is the exact ID
-// or the one whole name, else the only one.
+// The match Enter takes without doubt: the top one when no other shares its
+// tier, else the only one.
 long undoubted(const std::vector<QuickMatch> &best, size_t total) {
   if (best.empty()) return -1;
-  const MatchRank top = best[0].rank;
-  const bool alone = best.size() == 1 || best[1].rank != top;
-  if ((top == MatchRank::ID || top == MatchRank::EXACT_NAME) && alone) {
-    return static_cast<long>(best[0].index);
-  }
-  return total == 1 ? static_cast<long>(best[0].index) : -1;
+  const bool alone = best.size() == 1 || match_tier(best[1]) != match_tier(best[0]);
+  return alone || total == 1 ? static_cast<long>(best[0].index) : -1;
 }
 
 }  // namespace
@@ -373,7 +388,42 @@ const char *const HINT = "Type a species ID or a few letters of its name, an abu
 
 Glib::ustring key_text(gunichar key) { return Glib::ustring(1, key); }
 
+// The species named by the name that matched: the Spanish one when it did.
+Glib::ustring matched_title(const QuickSpecies &s, int matched_name) {
+  if (matched_name != 2 || s.spanish_name.empty()) return quick_species_title(s);
+  if (s.scientific_name.empty()) return s.spanish_name;
+  return s.spanish_name + " (" + s.scientific_name + ")";
+}
+
+const Glib::ustring &name_of(const QuickSpecies &s, int n) {
+  return n == 2 ? s.spanish_name : n == 1 ? s.scientific_name : s.common_name;
+}
+
 }  // namespace
+
+std::vector<QuickMatch> QuickEntry::continued_names(const Glib::ustring &text,
+                                                    const QuickEntryText &parts) const {
+  std::vector<QuickMatch> found;
+  if (!parts.key || !g_unichar_isalpha(parts.key)) return found;
+  for (const QuickMatch &m : index_.match(fold_for_matching(text), LIST_LIMIT, nullptr)) {
+    if (match_tier(m) <= 3) found.push_back(m);
+  }
+  return found;
+}
+
+Glib::ustring QuickEntry::key_or_name_status(gunichar key, const AbundanceKeys &keys,
+                                             const std::vector<QuickMatch> &names) const {
+  const AbundanceKeys::Result r = keys.resolve(key);
+  Glib::ustring shown;
+  const size_t listed = std::min<size_t>(names.size(), 3);
+  for (size_t i = 0; i < listed; ++i) {
+    if (i > 0) shown += ", ";
+    shown += name_of(index_.species()[names[i].index], names[i].name);
+  }
+  if (names.size() > listed) shown += ", \u2026";
+  return Glib::ustring::compose(_("%1 = %2 \u2014 or keep typing: %3"), key_text(key), r.label,
+                                shown);
+}
 
 QuickEntryOutcome QuickEntry::evaluate(const Glib::ustring &text, long picked) const {
   QuickEntryOutcome out;
@@ -386,8 +436,15 @@ QuickEntryOutcome QuickEntry::evaluate(const Glib::ustring &text, long picked) c
   size_t total = 0;
   out.list = index_.match(parts.species, LIST_LIMIT, &total);
   long chosen = picked;
-  if (chosen < 0 || chosen >= static_cast<long>(index_.species().size())) {
-    chosen = undoubted(out.list, total);
+  const bool typed = chosen < 0 || chosen >= static_cast<long>(index_.species().size());
+  if (typed) chosen = undoubted(out.list, total);
+  // "yellowtail s": the key Single, or the start of "Snapper"?
+  const std::vector<QuickMatch> continued =
+      typed ? continued_names(text, parts) : std::vector<QuickMatch>();
+  if (!continued.empty()) {
+    const bool shared = chosen >= 0 && index_.species()[chosen].uses_shared_choices;
+    out.status = key_or_name_status(parts.key, shared ? shared_ : own_, continued);
+    return out;
   }
   if (chosen < 0) {
     out.status = total == 0 ? Glib::ustring("no species matches")
@@ -399,7 +456,11 @@ QuickEntryOutcome QuickEntry::evaluate(const Glib::ustring &text, long picked) c
   out.species_id = species.id;
   const AbundanceKeys &keys = species.uses_shared_choices ? shared_ : own_;
   const AbundanceKeys::Result r = keys.resolve(parts.key);
-  const Glib::ustring title = quick_species_title(species);
+  int matched_name = 0;
+  for (const QuickMatch &m : out.list) {
+    if (m.index == static_cast<size_t>(chosen)) matched_name = m.name;
+  }
+  const Glib::ustring title = matched_title(species, matched_name);
   switch (r.outcome) {
     case AbundanceKeys::Outcome::CODE:
       out.can_mark = true;

@@ -48,6 +48,12 @@ struct QuickMatch {
   int name;  // 0 common, 1 scientific, 2 Spanish: the name that matched best
 };
 
+// How clearly a match names its species, 0 best: the exact ID; a whole name;
+// a word start (or the start) of a common or Spanish name; one of a
+// scientific name; the text inside a word.  Enter takes the best match when
+// no other shares its tier.
+int match_tier(const QuickMatch &m);
+
 // The species of one page, folded once, matched on every keystroke.
 class QuickEntryIndex {
  public:
@@ -146,6 +152,11 @@ class QuickEntry {
   QuickEntryOutcome evaluate(const Glib::ustring &text, long picked = -1) const;
 
  private:
+  // The names the whole text, trailing letter included, starts words of.
+  std::vector<QuickMatch> continued_names(const Glib::ustring &text,
+                                          const QuickEntryText &parts) const;
+  Glib::ustring key_or_name_status(gunichar key, const AbundanceKeys &keys,
+                                   const std::vector<QuickMatch> &names) const;
   QuickEntryIndex index_;
   AbundanceKeys own_, shared_;
 };

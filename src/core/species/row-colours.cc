@@ -78,16 +78,22 @@ RowPalette row_palette(const Rgb &base, const Rgb &text) {
   return p;
 }
 
+Rgb readable_colour(const Rgb &wanted, const Rgb &text, const Rgb &background) {
+  return readable(wanted, text, background);
+}
+
 RarityWords rarity_words(int max_rare_indicator) {
   if (max_rare_indicator > 1) return {"NOT-GC", "ISL"};
   return {};
 }
 
 std::string themed_row_markup(const std::string &stored, const RowPalette &palette,
-                              const RarityWords &words) {
+                              const RarityWords &words, bool selected) {
   const char *opening;
   const char *closing;
   row_shading_tags(-1, 0, opening, closing);
+  if (starts_with(stored, opening) && selected)
+    return "<span weight=\"bold\">" + stored.substr(std::strlen(opening));
   if (starts_with(stored, opening)) {
     return "<span weight=\"bold\" fgcolor=\"" + palette.family_text + "\">" +
            stored.substr(std::strlen(opening));

@@ -34,6 +34,10 @@ struct RowPalette {
 // or white, whichever reads better.
 RowPalette row_palette(const Rgb &base, const Rgb &text);
 
+// A colour as close to `wanted` as reads well on `background`: moved towards
+// the theme's text colour just far enough.
+Rgb readable_colour(const Rgb &wanted, const Rgb &text, const Rgb &background);
+
 // The words shown beside a shaded name, so that the range is not told by
 // colour alone: a region with range codes (largest rare_indicator above 1)
 // names the codes of its legend, one with only 1 says "rare".
@@ -45,5 +49,6 @@ RarityWords rarity_words(int max_rare_indicator);
 
 // A stored row markup (family or shading opening of the species trees) as
 // the palette shows it, with the rarity word inside the shading.
+// On a selected row a family's name takes the selection's own text colour.
 std::string themed_row_markup(const std::string &stored, const RowPalette &palette,
-                              const RarityWords &words);
+                              const RarityWords &words, bool selected = false);

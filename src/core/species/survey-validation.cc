@@ -199,6 +199,20 @@ Glib::ustring unmarked_text(const Glib::ustring &text) {
 
 Glib::ustring marked_text(const Glib::ustring &text) { return in_red(unmarked_text(text)); }
 
+std::string red_in_colour(const std::string &markup, const std::string &colour) {
+  const std::string inner = "<span fgcolor=\"" + colour + "\">";
+  std::string out;
+  size_t from = 0;
+  for (size_t at = markup.find(red_open); at != std::string::npos; at = markup.find(red_open, from)) {
+    const size_t text = at + std::char_traits<char>::length(red_open);
+    const size_t close = markup.find(red_close, text);
+    if (close == std::string::npos) break;
+    out += markup.substr(from, text - from) + inner + markup.substr(text, close - text) + red_close;
+    from = close;
+  }
+  return out + markup.substr(from);
+}
+
 int leading_integer(const std::string &text) {
   const long value = std::strtol(text.c_str(), nullptr, 10);
   if (value > INT_MAX) return INT_MAX;

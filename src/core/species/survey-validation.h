@@ -15,6 +15,9 @@ Glib::ustring in_red(const Glib::ustring &text);
 Glib::ustring unmarked_text(const Glib::ustring &text);
 // A caption wrapped in red exactly once.
 Glib::ustring marked_text(const Glib::ustring &text);
+// The red marks of a markup shown in another colour (the theme's error
+// colour), the marks themselves kept: each red text gets an inner span.
+std::string red_in_colour(const std::string &markup, const std::string &colour);
 
 // The text without blanks at either end.
 std::string trim_blanks(const std::string &text);

@@ -1,5 +1,7 @@
 #include "core/survey/survey-info-rules.h"
 
+#include "core/base/i18n.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,13 +23,52 @@ std::vector<size_t> fill_order(size_t n, int start) {
 }
 
 IdLabelPairs month_choices() {
-  static const char *const names[] = {"January", "February", "March",     "April",
-                                      "May",     "June",     "July",      "August",
-                                      "September", "October", "November", "December"};
+  // Shown in the drop-down, so that "dic" finds "diciembre" in Spanish.
+  static const char *const names[] = {N_("January"), N_("February"), N_("March"),
+                                      N_("April"),   N_("May"),      N_("June"),
+                                      N_("July"),    N_("August"),   N_("September"),
+                                      N_("October"), N_("November"), N_("December")};
   IdLabelPairs months;
   for (int m = 1; m <= 12; m++)
-    months.emplace_back(m, names[m - 1]);
+    months.emplace_back(m, _(names[m - 1]));
   return months;
+}
+
+namespace {
+
+bool starts_word(const std::string &label, const std::string &typed) {
+  for (size_t at = label.find(typed); at != std::string::npos; at = label.find(typed, at + 1)) {
+    if (at == 0 || label[at - 1] == ' ') return true;
+  }
+  return false;
+}
+
+bool all_digits(const std::string &text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+    return c >= '0' && c <= '9';
+  });
+}
+
+}  // namespace
+
+long typed_choice(const std::vector<std::string> &keys, const std::string &typed) {
+  if (typed.empty()) return -1;
+  const auto first = [&keys](auto &&fits) -> long {
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (fits(keys[i])) return static_cast<long>(i);
+    }
+    return -1;
+  };
+  long found = first([&](const std::string &k) { return k == typed; });
+  if (found < 0) found = first([&](const std::string &k) { return k.rfind(typed, 0) == 0; });
+  if (found < 0) found = first([&](const std::string &k) { return starts_word(k, typed); });
+  // "7" or "26" for a year: its last digits.
+  if (found < 0 && all_digits(typed)) {
+    found = first([&](const std::string &k) {
+      return k.size() > typed.size() && k.compare(k.size() - typed.size(), typed.size(), typed) == 0;
+    });
+  }
+  return found;
 }
 
 IdLabelPairs day_choices() {

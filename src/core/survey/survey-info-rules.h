@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,10 @@ using IdLabelPairs = std::vector<std::pair<int, Glib::ustring>>;
 std::vector<size_t> fill_order(size_t n, int start);
 
 IdLabelPairs month_choices();
+// The choice a typed text picks in a drop-down whose choices are known by
+// these folded keys: a whole key, else the first that begins with it, else
+// one of whose words it begins, else (digits) one that ends with it; -1 for none.
+long typed_choice(const std::vector<std::string> &keys, const std::string &typed);
 IdLabelPairs day_choices();
 // The current year first, then the three before it.
 IdLabelPairs year_choices(int current_year);

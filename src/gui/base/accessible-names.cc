@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/base/i18n.h"
+
 namespace {
 
 struct Named {
@@ -77,6 +79,70 @@ void relate(AtkObject *field, AtkObject *label) {
   g_object_unref(relations);
 }
 
+// The text a drop-down shows for its choice; empty when none is chosen.
+std::string chosen_text(GtkComboBox *box) {
+  GtkTreeIter row;
+  GtkTreeModel *model = gtk_combo_box_get_model(box);
+  if (!model || !gtk_combo_box_get_active_iter(box, &row)) return "";
+  int column = gtk_combo_box_get_entry_text_column(box);
+  for (int c = 0; column < 0 && c < gtk_tree_model_get_n_columns(model); ++c) {
+    if (gtk_tree_model_get_column_type(model, c) == G_TYPE_STRING) column = c;
+  }
+  if (column < 0) return "";
+  gchar *text = nullptr;
+  gtk_tree_model_get(model, &row, column, &text, -1);
+  std::string out = text ? text : "";
+  g_free(text);
+  return out;
+}
+
+void find_toggle(GtkWidget *widget, gpointer out) {
+  auto **found = static_cast<GtkWidget **>(out);
+  if (*found) return;
+  if (GTK_IS_TOGGLE_BUTTON(widget)) {
+    *found = widget;
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), find_toggle, out);
+  }
+}
+
+GtkWidget *inner_button(GtkWidget *box) {
+  GtkWidget *found = nullptr;
+  gtk_container_forall(GTK_CONTAINER(box), find_toggle, &found);
+  return found;
+}
+
+const char *const CAPTION_KEY = "marola-drop-down-name";
+
+void name_inner_button(GtkComboBox *box, gpointer) {
+  GtkWidget *button = inner_button(GTK_WIDGET(box));
+  if (!button) return;
+  const char *caption =
+      static_cast<const char *>(g_object_get_data(G_OBJECT(box), CAPTION_KEY));
+  const std::string chosen = chosen_text(box);
+  const std::string shown = chosen.empty() ? std::string(_("nothing chosen")) : chosen;
+  AtkObject *field = gtk_widget_get_accessible(button);
+  gchar *name = caption && *caption ? g_strdup_printf(_("%s: %s"), caption, shown.c_str())
+                                    : g_strdup(shown.c_str());
+  atk_object_set_name(field, name);
+  g_free(name);
+}
+
+// The drop-down's focus is on a button inside it: that button is what a
+// screen reader announces, so it carries the drop-down's name, its choice
+// and its role.
+void name_focus_of_drop_down(GtkWidget *box) {
+  GtkWidget *button = inner_button(box);
+  if (!button) return;
+  AtkObject *field = gtk_widget_get_accessible(box);
+  // Unnamed, a drop-down answers its choice as its name: no caption then.
+  const char *caption = field->name;
+  g_object_set_data_full(G_OBJECT(box), CAPTION_KEY, g_strdup(caption ? caption : ""), g_free);
+  atk_object_set_role(gtk_widget_get_accessible(button), ATK_ROLE_COMBO_BOX);
+  name_inner_button(GTK_COMBO_BOX(box), nullptr);
+  g_signal_connect(box, "changed", G_CALLBACK(name_inner_button), nullptr);
+}
+
 }  // namespace
 
 void name_fields_for_screen_readers(const Glib::RefPtr<Gtk::Builder> &builder) {
@@ -101,4 +167,17 @@ void name_fields_for_screen_readers(const Glib::RefPtr<Gtk::Builder> &builder) {
     if (!GTK_IS_TREE_VIEW(widget))
       apply_name(GTK_WIDGET(widget), gtk_widget_get_accessible(GTK_WIDGET(widget)));
   }
+  objects = gtk_builder_get_objects(b);
+  for (GSList *o = objects; o; o = o->next) {
+    if (GTK_IS_COMBO_BOX(o->data)) name_focus_of_drop_down(GTK_WIDGET(o->data));
+    // A text field is announced by its caption, as a drop-down is.
+    if (GTK_IS_ENTRY(o->data) && !gtk_widget_get_accessible(GTK_WIDGET(o->data))->name) {
+      const std::string caption = caption_name(GTK_WIDGET(o->data));
+      if (!caption.empty())
+        atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(o->data)), caption.c_str());
+    }
+    if (GTK_IS_NOTEBOOK(o->data))
+      atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(o->data)), _("Survey pages"));
+  }
+  g_slist_free(objects);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/base/debug.h"
+#include "core/species/quick-entry.h"
 #include "core/survey/survey-info-rules.h"
 
 namespace {
@@ -105,3 +106,50 @@ Glib::ustring DropDownBox::active_label() const {
 }
 
 bool DropDownBox::on_scroll_event(GdkEventScroll *) { return false; }
+
+namespace {
+
+// A pause this long starts a new word, as in the toolkit's list search.
+constexpr guint32 TYPING_PAUSE_MS = 1500;
+
+} // namespace
+
+bool DropDownBox::on_key_press_event(GdkEventKey *event) {
+  const auto held = event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK);
+  const gunichar c = gdk_keyval_to_unicode(event->keyval);
+  if (!held && c && g_unichar_isgraph(c) && take_typed(c, event->time))
+    return true;
+  return Gtk::ComboBoxText::on_key_press_event(event);
+}
+
+bool DropDownBox::on_focus_out_event(GdkEventFocus *event) {
+  typed.clear();
+  return Gtk::ComboBoxText::on_focus_out_event(event);
+}
+
+bool DropDownBox::take_typed(gunichar c, guint32 time) {
+  if (items.empty())
+    return false;
+  if (time - typed_at > TYPING_PAUSE_MS)
+    typed.clear();
+  typed_at = time;
+  const bool digit = c >= '0' && c <= '9';
+  std::vector<std::string> keys;
+  for (const Item &item : items)
+    keys.push_back(digit && digits_by_id ? std::to_string(item.id) : fold_for_matching(item.label));
+  const std::string one = fold_for_matching(Glib::ustring(1, c));
+  // What was typed so far goes on; a key that fits nothing with it starts anew.
+  long found = typed_choice(keys, typed + one);
+  if (found >= 0) {
+    typed += one;
+  } else {
+    typed = one;
+    found = typed_choice(keys, typed);
+  }
+  if (found < 0) {
+    error_bell();
+    return true;
+  }
+  set_active(static_cast<int>(found));
+  return true;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,9 +32,20 @@ public:
 
   std::vector<Item> items;
   int none_id = -1;
+  // Typed digits choose by id (a month by its number) rather than by label.
+  void choose_digits_by_id(bool by_id) { digits_by_id = by_id; }
 
 protected:
   // The mouse wheel scrolls the page: a form scrolled past a drop-down must
   // not change its choice unseen.
   bool on_scroll_event(GdkEventScroll *event) override;
+  // Typed letters and digits choose, as in a list: "18", "dec", "flo".
+  bool on_key_press_event(GdkEventKey *event) override;
+  bool on_focus_out_event(GdkEventFocus *event) override;
+
+private:
+  bool take_typed(gunichar c, guint32 time);
+  std::string typed;
+  guint32 typed_at = 0;
+  bool digits_by_id = false;
 };

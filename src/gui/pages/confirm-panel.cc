@@ -6,6 +6,7 @@
 #include "core/data/region-info.h"
 #include "core/data/species-views.h"
 #include "core/species/abundance.h"
+#include "core/species/row-colours.h"
 #include "core/species/survey-validation.h"
 #include "core/survey/trim-blanks.h"
 #include "gui/base/drop-down-box.h"
@@ -95,13 +96,48 @@ void ConfirmPanel::detach_filters() {
 }
 
 void ConfirmPanel::unmark_label(Gtk::Label *label) {
-  const Glib::ustring text = label->get_label();
+  const Glib::ustring text = written_markup(label);
   const Glib::ustring plain = unmarked_text(text);
-  if (plain.raw() != text.raw()) label->set_markup(plain);
+  if (plain.raw() != text.raw()) show_markup(label, plain);
 }
 
 void ConfirmPanel::mark_label(Gtk::Label *label) {
-  label->set_markup(marked_text(label->get_label()));
+  show_markup(label, marked_text(written_markup(label)));
+}
+
+Glib::ustring ConfirmPanel::written_markup(Gtk::Label *label) const {
+  const auto it = written.find(label);
+  return it == written.end() ? label->get_label() : it->second;
+}
+
+void ConfirmPanel::show_markup(Gtk::Label *label, const Glib::ustring &markup) {
+  written[label] = markup;
+  label->set_markup(red_in_colour(markup.raw(), error_colour()));
+}
+
+namespace {
+
+Rgb rgb_of(const GdkRGBA &c) { return {c.red, c.green, c.blue}; }
+
+}  // namespace
+
+std::string ConfirmPanel::error_colour() const {
+  // The labels stand on the window's own background.
+  GtkWidget *self = const_cast<GtkWidget *>(GTK_WIDGET(gobj()));
+  GtkStyleContext *page = gtk_widget_get_style_context(self);
+  GtkStyleContext *ground = gtk_widget_get_style_context(gtk_widget_get_toplevel(self));
+  GdkRGBA error{0.8, 0, 0, 1}, text{0, 0, 0, 1};
+  gtk_style_context_lookup_color(page, "error_color", &error);
+  gtk_style_context_get_color(page, gtk_style_context_get_state(page), &text);
+  GdkRGBA *back = nullptr;
+  gtk_style_context_get(ground, gtk_style_context_get_state(ground),
+                        GTK_STYLE_PROPERTY_BACKGROUND_COLOR, &back, nullptr);
+  Rgb behind{1, 1, 1};
+  if (back) {
+    if (back->alpha > 0) behind = rgb_of(*back);
+    gdk_rgba_free(back);
+  }
+  return hex_colour(readable_colour(rgb_of(error), rgb_of(text), behind));
 }
 
 namespace {
@@ -158,9 +194,10 @@ void ConfirmPanel::show_line(const Line &line, const ItemVerdict &verdict) {
     unmark_label(line.caption);
   }
   if (verdict.plain) {
+    written.erase(line.value);
     line.value->set_text(verdict.value);
   } else {
-    line.value->set_markup(verdict.value);
+    show_markup(line.value, verdict.value);
   }
 }
 
@@ -177,7 +214,7 @@ void ConfirmPanel::validate_survey() {
   show_line(survey_date, verdict.survey_date);
   show_line(dive_start, verdict.dive_start);
   show_line(zone_code, verdict.zone_code);
-  conf_zone_name->set_markup(verdict.zone_name);
+  show_markup(conf_zone_name, verdict.zone_name);
   show_line(surface_temp, verdict.surface_temp);
   show_line(bottom_temp, verdict.bottom_temp);
   show_line(bottom_time, verdict.bottom_time);
@@ -192,7 +229,7 @@ void ConfirmPanel::validate_survey() {
 
   SurveyState &survey = window->survey;
   survey.is_valid = verdict.valid;
-  confirm_instructions->set_markup(verdict.instructions);
+  show_markup(confirm_instructions, verdict.instructions);
   const bool can_send = survey.is_valid && !survey.is_uploaded;
   window->ready_button->set_sensitive(can_send);
   window->upload_button->set_sensitive(can_send);

@@ -24,8 +24,8 @@ class ConfirmPanel : public SurveyPage {
   // Drops both filters while the stores are rebuilt; validation makes them again.
   void detach_filters();
 
-  static void mark_label(Gtk::Label *label);
-  static void unmark_label(Gtk::Label *label);
+  void mark_label(Gtk::Label *label);
+  void unmark_label(Gtk::Label *label);
 
   Gtk::Label *confirm_instructions = nullptr;
   Line member_id, last_name, survey_type, survey_date, dive_start, zone_code;
@@ -53,6 +53,13 @@ class ConfirmPanel : public SurveyPage {
   ValidationValues gather_values() const;
   void show_line(const Line &line, const ItemVerdict &verdict);
   void show_summary(int listed, int unlisted);
+  // Shows a markup with its red marks in the theme's error colour; the
+  // markup as written is kept for marking and unmarking.
+  void show_markup(Gtk::Label *label, const Glib::ustring &markup);
+  Glib::ustring written_markup(Gtk::Label *label) const;
+  std::string error_colour() const;
+
+  std::map<Gtk::Label *, Glib::ustring> written;
 
   // Set while a summary tree takes the focus: the toolkit then puts the
   // cursor on the first row, which is no request to fold it.

@@ -158,14 +158,20 @@ void QuickEntryView::show_list() {
     auto *row = static_cast<Gtk::ListBoxRow *>(rows[i]->get_parent());
     if (i < shown.list.size()) {
       const QuickMatch &m = shown.list[i];
-      rows[i]->set_text(quick_list_line(species[m.index], m.name));
+      const Glib::ustring line = quick_list_line(species[m.index], m.name);
+      rows[i]->set_text(line);
+      row->get_accessible()->set_name(line);
       row->show();
     } else {
       row->hide();
     }
   }
   if (highlighted >= 0) {
-    list->select_row(*static_cast<Gtk::ListBoxRow *>(rows[highlighted]->get_parent()));
+    auto *row = static_cast<Gtk::ListBoxRow *>(rows[highlighted]->get_parent());
+    list->select_row(*row);
+    // The focus stays in the field: a screen reader hears of the row this way.
+    g_signal_emit_by_name(list->get_accessible()->gobj(), "active-descendant-changed",
+                          row->get_accessible()->gobj());
   } else {
     list->unselect_all();
   }
@@ -197,9 +203,13 @@ bool QuickEntryView::on_key_press(GdkEventKey *event) {
       move_highlight(-1);
       return true;
     case GDK_KEY_Escape:
-      if (!popover->get_visible()) return false;
-      highlighted = -1;
-      popover->hide();
+      if (popover->get_visible()) {
+        highlighted = -1;
+        popover->hide();
+        return true;
+      }
+      if (entry->get_text().empty()) return false;
+      entry->set_text("");
       return true;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:

@@ -58,6 +58,7 @@ void SurveyPanel1::look_up_widgets(const Glib::RefPtr<Gtk::Builder> &builder) {
 
 void SurveyPanel1::fill_date_lists() {
   month_box->fill_pairs(month_choices(), 0);
+  month_box->choose_digits_by_id(true);
   mday_box->fill_pairs(day_choices(), 0);
   year_box->fill_pairs(year_choices(current_local_year()), 0);
 }

@@ -44,19 +44,21 @@ void SpeciesRowTheme::read(Gtk::TreeView &tree) {
   if (window) window->queue_draw();
 }
 
-Glib::ustring SpeciesRowTheme::shown(const Glib::ustring &stored) const {
+Glib::ustring SpeciesRowTheme::shown(const Glib::ustring &stored, bool selected) const {
   const RegionFishInfo *fish = window ? window->survey.region_fish : nullptr;
   return themed_row_markup(stored.raw(), colours,
-                           rarity_words(fish ? fish->max_rare_indicator : 0));
+                           rarity_words(fish ? fish->max_rare_indicator : 0), selected);
 }
 
 void SpeciesRowTheme::render(GtkCellRenderer *renderer, GtkTreeModel *model, GtkTreeIter *row,
-                             int column) const {
+                             int column, GtkTreeView *tree) const {
   gchar *stored = nullptr;
   gtk_tree_model_get(model, row, column, &stored, -1);
   // Only family and shaded rows open with a span; the others show as stored.
   if (stored && std::strncmp(stored, "<span", 5) == 0) {
-    g_object_set(renderer, "markup", shown(stored).c_str(), nullptr);
+    const bool selected =
+        tree && gtk_tree_selection_iter_is_selected(gtk_tree_view_get_selection(tree), row);
+    g_object_set(renderer, "markup", shown(stored, selected).c_str(), nullptr);
   } else {
     g_object_set(renderer, "markup", stored ? stored : "", nullptr);
   }

@@ -15,10 +15,12 @@ class SpeciesRowTheme {
   void follow(SpeciesHost *window, Gtk::TreeView &tree);
   const RowPalette &palette() const { return colours; }
   // A row's stored markup as the tree shows it.
-  Glib::ustring shown(const Glib::ustring &stored) const;
+  Glib::ustring shown(const Glib::ustring &stored, bool selected = false) const;
   // Shows the markup of a store column through the theme in a tree's text
   // renderer. Plain toolkit types: it runs for every row a tree measures.
-  void render(GtkCellRenderer *renderer, GtkTreeModel *model, GtkTreeIter *row, int column) const;
+  // `tree` tells whether the row is selected.
+  void render(GtkCellRenderer *renderer, GtkTreeModel *model, GtkTreeIter *row, int column,
+              GtkTreeView *tree) const;
   // The shadings of the legend in this label keep a readable text colour,
   // whatever text the label is given later.
   void follow_legend(Gtk::Label &label);

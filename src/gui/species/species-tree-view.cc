@@ -13,7 +13,13 @@ void SpeciesTreeView::prepare(SpeciesHost *window, Gtk::TreeView *view) {
   selection = tree->get_selection();
   id_column.set_title("ID");
   id_column.pack_start(id_renderer, true);
-  id_column.set_cell_data_func(id_renderer, sigc::mem_fun(*window, &SpeciesHost::render_id_cell));
+  id_column.set_cell_data_func(id_renderer, [this](Gtk::CellRenderer *r,
+                                                   const Gtk::TreeModel::iterator &row) {
+    owner->render_id_cell(r, row);
+    // "Family" on the selection reads in the selection's text colour.
+    if ((*row)[owner->species_columns.species_id] < 0 && selection->is_selected(row))
+      static_cast<Gtk::CellRendererText *>(r)->property_markup() = "<b>Family</b>";
+  });
   name_column.pack_start(name_renderer, true);
   name_source = &window->species_columns.common_name_markup;
   gtk_tree_view_column_set_cell_data_func(
@@ -21,7 +27,8 @@ void SpeciesTreeView::prepare(SpeciesHost *window, Gtk::TreeView *view) {
       [](GtkTreeViewColumn *, GtkCellRenderer *r, GtkTreeModel *model, GtkTreeIter *row,
          gpointer self) {
         const auto *view = static_cast<SpeciesTreeView *>(self);
-        view->owner->row_theme.render(r, model, row, view->name_source->index());
+        view->owner->row_theme.render(r, model, row, view->name_source->index(),
+                                      view->tree->gobj());
       },
       this, nullptr);
 }
@@ -96,10 +103,12 @@ namespace {
 const char *const MODEL_COLUMN = "marola-model-column";
 
 // Shows a markup column through the window's row theme.
-void show_themed(GtkTreeViewColumn *, GtkCellRenderer *renderer, GtkTreeModel *model,
+void show_themed(GtkTreeViewColumn *view_column, GtkCellRenderer *renderer, GtkTreeModel *model,
                  GtkTreeIter *row, gpointer window) {
   const int column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(renderer), MODEL_COLUMN));
-  static_cast<SpeciesHost *>(window)->row_theme.render(renderer, model, row, column);
+  GtkWidget *tree = gtk_tree_view_column_get_tree_view(view_column);
+  static_cast<SpeciesHost *>(window)->row_theme.render(
+      renderer, model, row, column, tree ? GTK_TREE_VIEW(tree) : nullptr);
 }
 
 Gtk::TreeViewColumn *text_column(const Glib::ustring &title,
