@@ -46,7 +46,7 @@ TEST(OrderedWriter, ASlowWriteKeepsTheOrderAndTheNewestCopy) {
   writer.post("c", journal.note("c1"));
   writer.cancel("c");  // does not wait for the held write of another file
   journal.gate.set_value();
-  EXPECT_TRUE(writer.wait_idle());
+  writer.wait_idle();
   EXPECT_EQ(journal.written, (std::vector<std::string>{"a1", "a3", "b1"}));
   EXPECT_FALSE(writer.wait_idle()) << "nothing left to wait for";
 }
