@@ -252,12 +252,16 @@ bool UnlistedPanel::learn_texts_step() {
   constexpr gint64 STEP_US = 3000;
   const gint64 until = g_get_monotonic_time() + STEP_US;
   GtkTreeModel *model = GTK_TREE_MODEL(window->unlisted_store->gobj());
-  GtkTreeIter family;
-  while (gtk_tree_model_iter_nth_child(model, &family, nullptr, families_learned)) {
+  // The store's rows keep their iterators until it is refilled, which starts
+  // the reading over.
+  bool more = families_learned == 0 ? gtk_tree_model_get_iter_first(model, &next_family)
+                                    : gtk_tree_model_iter_next(model, &next_family);
+  while (more) {
     ++families_learned;
-    StoreSpeciesRows species(model, &family, window->species_columns);
+    StoreSpeciesRows species(model, &next_family, window->species_columns);
     while (species.next()) search.learn_texts(species.species_id(), species);
     if (g_get_monotonic_time() >= until) return true;
+    more = gtk_tree_model_iter_next(model, &next_family);
   }
   return false;
 }

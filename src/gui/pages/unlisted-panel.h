@@ -60,4 +60,5 @@ class UnlistedPanel : public SurveyPage {
 
   sigc::connection learning;
   int families_learned = 0;
+  GtkTreeIter next_family{};  // the last family read, once one was
 };
