@@ -1,7 +1,7 @@
 // Opens the program's window on the data set of the working directory, fills
 // in a sample survey the way a volunteer would, and writes a picture of every
-// notebook page into the folder given on the command line, and one of the
-// quick-entry field in use.  Run it through
+// notebook page into the folder given on the command line, one of the
+// quick-entry field in use, and "My Dives" in the light and dark themes.  Run it through
 // tools/screenshots, which gives it a private X server and an empty home.
 
 #include <glibmm/fileutils.h>
@@ -9,6 +9,7 @@
 #include <glibmm/miscutils.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,11 @@
 #include "core/app/my-app.h"
 #include "core/base/status.h"
 #include "core/data/abundance-choices.h"
+#include "core/data/region-info.h"
+#include "core/survey/survey-writer.h"
 #include "gui/pages/listed-panel.h"
+#include "gui/pages/my-dives-view.h"
+#include "gui/pages/start-panel.h"
 #include "gui/species/species-tree-columns.h"
 #include "core/survey/recovery.h"
 #include "core/survey/save-mode.h"
@@ -211,6 +216,53 @@ bool save_picture(Gtk::Window &window, const std::string &path) {
   return true;
 }
 
+// Two years of a diver's surveys in California, a few a month and more in
+// summer, each with some of the region's fish: what "My Dives" pictures.
+void save_two_years_of_surveys(MyApp &app) {
+  const RegionFishInfo &fish = app.region_info->fish_info("PAC");
+  std::vector<int> ids;
+  for (const SpeciesEntry &species : fish.species)
+    if (species.id >= 0 && species.invertebrate_type == 0) ids.push_back(species.id);
+  if (ids.empty()) return;
+  GDateTime *now = g_date_time_new_now_local();
+  const int this_month = g_date_time_get_year(now) * 12 + g_date_time_get_month(now) - 1;
+  g_date_time_unref(now);
+  unsigned seed = 7;
+  auto next = [&seed](unsigned below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  const MyApp::WhichDir folders[] = {MyApp::UPLOADED, MyApp::UPLOADED, MyApp::READY_TO_UPLOAD};
+  for (int back = 23; back >= 0; --back) {
+    const int month = this_month - back;
+    const int in_month = month % 12 + 1;
+    const int dives = back == 0 ? 1 : (in_month >= 6 && in_month <= 9 ? 3 : 1) + static_cast<int>(next(3));
+    for (int dive = 0; dive < dives; ++dive) {
+      SurveyValues values;
+      values.member_id = "10482";
+      values.last_name = "Okafor";
+      values.subregion_code = "CAL";
+      values.survey_subtype = 5;
+      values.year = month / 12;
+      values.month = in_month;
+      // This month's dives were in its first days: none lies ahead.
+      values.mday = back == 0 ? 1 : 1 + (dive * 6 + static_cast<int>(next(5))) % 28;
+      values.dive_start = 10;
+      if (!fish.zone_ids.empty())
+        values.zonecode = std::to_string(fish.zone_ids[next(fish.zone_ids.size())]);
+      const std::size_t seen = 6 + next(10);
+      for (std::size_t k = 0; k < seen; ++k)
+        values.species_abundance[ids[next(std::min<std::size_t>(ids.size(), 60))]] =
+            1 + static_cast<int>(next(3));
+      std::string text, error;
+      if (build_survey_xml(app, values, false, text, error) != STATUS_OK) continue;
+      const std::string name = "dive-" + std::to_string(month) + "-" + std::to_string(dive);
+      Glib::file_set_contents(app.survey_dir(folders[dive % 3]) + "/" + name + ".MAROLA-Survey",
+                              text);
+    }
+  }
+}
+
 // Walks the pages one timeout at a time, so each is drawn before it is taken.
 class PageCamera {
  public:
@@ -291,7 +343,52 @@ class PageCamera {
         },
         SETTLE_MS);
     offer_recovered_surveys(survey_window);
-    window.hide();
+    take_my_dives();
+  }
+  // "My Dives" over two years of surveys, in the light theme and the dark.
+  void take_my_dives() {
+    auto &survey_window = static_cast<SurveyWindow &>(window);
+    save_two_years_of_surveys(*survey_window.app);
+    survey_window.go_to_page(survey_window.start_page->page_number);
+    survey_window.actions.at("ViewMyDives")->activate();
+    MyDivesView *view = survey_window.my_dives_view.get();
+    if (!view) {
+      std::fprintf(stderr, "screenshot-pages: My Dives did not open\n");
+      step_missed = true;
+      window.hide();
+      return;
+    }
+    view->resize(960, 760);
+    choose_first_species(*view);
+    // The pointer off the view, so that no tooltip comes up in the picture.
+    GdkSeat *seat = gdk_display_get_default_seat(gdk_display_get_default());
+    gdk_device_warp(gdk_seat_get_pointer(seat), gdk_screen_get_default(), 1270, 1010);
+    Glib::signal_timeout().connect_once(
+        [this, view] {
+          save_picture(*view, Glib::build_filename(folder, "my-dives.png"));
+          Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = true;
+          Glib::signal_timeout().connect_once(
+              [this, view] {
+                save_picture(*view, Glib::build_filename(folder, "my-dives-dark.png"));
+                Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = false;
+                view->hide();
+                window.hide();
+              },
+              SETTLE_MS);
+        },
+        SETTLE_MS);
+  }
+  static void choose_first_species(MyDivesView &view) {
+    auto model = view.life_tree.get_model();
+    Gtk::TreeModel::Path most_seen;
+    int times = -1;
+    for (const auto &row : model->children()) {
+      if (row[view.life_columns.times_seen] > times) {
+        times = row[view.life_columns.times_seen];
+        most_seen = model->get_path(row);
+      }
+    }
+    if (most_seen) view.life_tree.set_cursor(most_seen);
   }
   Gtk::Window *visible_dialog() {
     for (Gtk::Window *shown : Gtk::Window::list_toplevels()) {

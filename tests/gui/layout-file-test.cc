@@ -71,7 +71,8 @@ std::vector<ObjectCase> required_objects() {
           {"startp_updates_button", "startp_new_survey_button",
            "startp_upload_all_button", "startp_edit_view_button",
            "startp_mark_button", "startp_upload_button",
-           "startp_delete_button", "startp_export_button"});
+           "startp_delete_button", "startp_export_button",
+           "startp_my_dives_button"});
   // Member and location pages.
   add_all(cases, "GtkEntry", {"member_id", "last_name", "zonecode", "zone_search"});
   add_all(cases, "GtkComboBoxText",

@@ -554,3 +554,146 @@ TEST_F(RecoveryTest, ARecoveredSaveKeepsAFileChangedSince) {
 }
 
 }  // namespace
+
+namespace {
+
+// The saved file of a recovered survey was marked or uploaded by another
+// program after the crash: the diver is told where it went, and the work is
+// saved as a new survey of its own (never over where the file was, never
+// making an uploaded survey uploadable twice) or discarded.
+TEST_F(RecoveryTest, ASurveyWhoseFileMovedOnIsSavedAsNewOrDiscarded) {
+  struct Case {
+    const char *name;
+    MyApp::WhichDir moved_to;
+    const char *folder_name;
+    const char *answer;
+  };
+  for (const Case &c :
+       {Case{"uploaded, saved as new", MyApp::UPLOADED, "Uploaded", "Save as New Survey"},
+        Case{"ready, discarded", MyApp::READY_TO_UPLOAD, "Ready To Upload", "Discard"}}) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<SurveyWindow> w = make_window();
+    fill_every_page(*w);
+    ASSERT_EQ(w->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+    const std::string original = w->survey.file_path;
+    w->conditions_page->surface_temp_entry->set_text("75");
+    const std::string edited = document_of(*w);
+    w->survey.saved_text = edited;
+    g_mkdir_with_parents(recovery_folder().c_str(), 0700);
+    write_file(recovery_folder() + "/p1-1.recovery", edited);
+    write_file(recovery_folder() + "/p1-1.info",
+               "origin=" + original + "\norigin-etag=" + w->survey.file_etag + "\n");
+    const std::string name = original.substr(original.rfind('/') + 1);
+    const std::string moved = app->survey_dir(c.moved_to) + "/" + name;
+    ASSERT_EQ(rename(original.c_str(), moved.c_str()), 0);
+    const std::string moved_text = read_file(moved);
+
+    DialogAnswerer dialogs;
+    dialogs.answer("Recover").answer(c.answer);
+    opened = offer_recovered_surveys(*window);
+    flush_events();
+    ASSERT_EQ(dialogs.seen().size(), 2u);
+    const DialogAnswerer::Seen &question = dialogs.seen()[1];
+    EXPECT_EQ(question.title, "Recovered Survey Has Moved");
+    EXPECT_EQ(question.buttons, (std::vector<std::string>{"Save as New Survey", "Discard"}));
+    EXPECT_TRUE(contains(question.text, std::string("moved to “") + c.folder_name + "”"))
+        << question.text;
+    EXPECT_TRUE(contains(question.text, "/" + name)) << question.text;
+    EXPECT_EQ(read_file(moved), moved_text) << "the moved file is left as it is";
+    EXPECT_TRUE(copies().empty());
+    if (std::string(c.answer) == "Discard") {
+      EXPECT_TRUE(opened.empty());
+      EXPECT_TRUE(names_in(in_progress()).empty()) << "no second live copy";
+    } else {
+      ASSERT_EQ(opened.size(), 1u);
+      const std::string fresh =
+          in_progress() + "/" + name.substr(0, name.size() - 14) + "-1.MAROLA-Survey";
+      EXPECT_EQ(names_in(in_progress()).size(), 1u);
+      EXPECT_EQ(opened[0]->survey.file_path, fresh) << "a name of its own";
+      EXPECT_TRUE(contains(read_file(fresh), "<surface_temp>75</surface_temp>"));
+      EXPECT_FALSE(opened[0]->survey_has_changes());
+    }
+    for (SurveyWindow *shown : opened) shown->hide();
+    opened.clear();
+    w->hide();
+    flush_events();
+    unlink(moved.c_str());
+    for (const std::string &left : names_in(in_progress()))
+      unlink((in_progress() + "/" + left).c_str());
+  }
+}
+
+// Twenty copies left behind: the offer lists them all in a scrolled area
+// and its buttons stay on a 1024 × 768 screen; a very long path is shown
+// with its middle left out.
+TEST_F(RecoveryTest, TheOfferOfManyCopiesFitsOnTheScreen) {
+  fill_every_page(*window);
+  const std::string document = document_of(*window);
+  g_mkdir_with_parents(recovery_folder().c_str(), 0700);
+  for (int owner = 1; owner <= 20; ++owner)
+    write_file(recovery_folder() + "/p" + std::to_string(owner) + "-1.recovery", document);
+  const std::string long_origin = "/surveys/" + std::string(3000, 'x') + "/end.MAROLA-Survey";
+  write_file(recovery_folder() + "/p7-1.info", "origin=" + long_origin + "\n");
+  int dialog_height = 0;
+  std::vector<std::pair<int, int>> button_spans;  // top and bottom within the dialog
+  DialogAnswerer dialogs;
+  dialogs.answer("Later", [&](GtkDialog *dialog) {
+    if (!gtk_widget_get_mapped(GTK_WIDGET(dialog))) return false;
+    dialog_height = gtk_widget_get_allocated_height(GTK_WIDGET(dialog));
+    for (int response : {GTK_RESPONSE_ACCEPT, GTK_RESPONSE_REJECT, GTK_RESPONSE_CANCEL}) {
+      GtkWidget *button = gtk_dialog_get_widget_for_response(dialog, response);
+      int x = 0, y = 0;
+      gtk_widget_translate_coordinates(button, GTK_WIDGET(dialog), 0, 0, &x, &y);
+      button_spans.emplace_back(y, y + gtk_widget_get_allocated_height(button));
+    }
+    return true;
+  });
+  EXPECT_TRUE(offer_recovered_surveys(*window).empty());
+  ASSERT_EQ(dialogs.seen().size(), 1u);
+  const std::string &text = dialogs.last().text;
+  size_t listed = 0;
+  for (size_t at = text.find("last written"); at != std::string::npos;
+       at = text.find("last written", at + 1))
+    ++listed;
+  EXPECT_EQ(listed, 20u);
+  EXPECT_TRUE(contains(text, "/surveys/xxx")) << text.substr(0, 400);
+  EXPECT_TRUE(contains(text, "…")) << "the long path shortened";
+  EXPECT_FALSE(contains(text, std::string(200, 'x')));
+  EXPECT_GT(dialog_height, 0);
+  EXPECT_LE(dialog_height, 768) << "taller than a 1024 × 768 screen";
+  ASSERT_EQ(button_spans.size(), 3u);
+  for (const auto &[top, bottom] : button_spans) {
+    EXPECT_GE(top, 0);
+    EXPECT_LE(bottom, dialog_height) << "a button outside the dialog";
+    EXPECT_LE(bottom, 768);
+  }
+  for (int owner = 1; owner <= 20; ++owner)
+    unlink((recovery_folder() + "/p" + std::to_string(owner) + ".lock").c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A plain file named "damaged" keeps an unreadable copy where it was: the
+// report says so, and names no file under damaged/ that is not there.
+TEST_F(RecoveryTest, ADamagedCopyThatCouldNotBeMovedIsReportedWhereItStayed) {
+  g_mkdir_with_parents(recovery_folder().c_str(), 0700);
+  rmdir((recovery_folder() + "/damaged").c_str());  // left empty by an earlier case
+  write_file(recovery_folder() + "/damaged", "a plain file");
+  const std::string copy = recovery_folder() + "/p1-1.recovery";
+  write_file(copy, "<?xml version=\"1.0\"?>\n<Something/>\n");
+  DialogAnswerer dialogs;
+  dialogs.answer("OK");
+  EXPECT_TRUE(offer_recovered_surveys(*window).empty());
+  ASSERT_EQ(dialogs.seen().size(), 1u);
+  const std::string &text = dialogs.last().text;
+  EXPECT_EQ(dialogs.last().title, "Damaged Recovery Copies");
+  EXPECT_TRUE(contains(text, "they were left where they are:\n" + copy + ": ")) << text;
+  EXPECT_TRUE(contains(text, "could not be moved into damaged/")) << text;
+  EXPECT_FALSE(contains(text, "kept here")) << text;
+  EXPECT_FALSE(contains(text, "damaged/p1-1.recovery")) << text;
+  EXPECT_EQ(read_file(copy), "<?xml version=\"1.0\"?>\n<Something/>\n");
+}
+
+}  // namespace

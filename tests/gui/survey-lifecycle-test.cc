@@ -437,6 +437,60 @@ TEST_F(SurveyLifecycle, AFileChangedByAnotherProgramIsNotOverwritten) {
   EXPECT_TRUE(window->survey_has_changes());
 }
 
+// After a refused save every further save of that file would be refused
+// too: Save as New Survey keeps both versions, from Save for Later and from
+// the question at Close alike.
+TEST_F(SurveyLifecycle, ARefusedSaveOffersSaveAsNewSurvey) {
+  struct Case {
+    const char *name;
+    std::vector<const char *> answers;
+    std::function<void(SurveyWindow &)> act;
+    bool window_stays;
+  };
+  const std::vector<Case> cases = {
+      {"Save for Later",
+       {"Save as New Survey", "OK"},
+       [](SurveyWindow &w) { click(w.save_button); },
+       true},
+      {"the question at Close",
+       {"gtk-save", "Save as New Survey", "OK"},
+       [](SurveyWindow &w) { w.close_survey(); },
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder(MyApp::TOP_LEVEL));
+    std::unique_ptr<SurveyWindow> w = make_window();
+    w->show();
+    fill_in(*w);
+    ASSERT_EQ(w->save_survey(MyApp::IN_PROGRESS, SAVE_SILENT), STATUS_OK);
+    const std::string path = w->survey.file_path;
+    const std::string theirs = survey_text("999");
+    write_file(path, theirs);
+    w->conditions_page->surface_temp_entry->set_text("17");
+    DialogAnswerer dialogs;
+    for (const char *answer : c.answers) dialogs.answer(answer);
+    c.act(*w);
+    flush_events();
+    ASSERT_EQ(dialogs.seen().size(), c.answers.size());
+    const auto &refusal = dialogs.seen()[c.answers.size() - 2];
+    EXPECT_EQ(refusal.title, "ERROR: Survey NOT Saved!!!");
+    EXPECT_TRUE(contains(refusal.text, "changed by another program")) << refusal.text;
+    EXPECT_EQ(refusal.buttons, (std::vector<std::string>{"Save as New Survey", "OK"}));
+    EXPECT_EQ(read_file(path), theirs) << "their version stays";
+    const std::string mine = path.substr(0, path.size() - 14) + "-1.MAROLA-Survey";
+    EXPECT_TRUE(contains(read_file(mine), "<surface_temp>17</surface_temp>"));
+    EXPECT_EQ(names_in(folder(MyApp::IN_PROGRESS)).size(), 2u);
+    EXPECT_EQ(w->get_visible(), c.window_stays);
+    if (c.window_stays) {
+      EXPECT_EQ(w->survey.file_path, mine);
+      EXPECT_FALSE(w->survey_has_changes());
+    }
+    w->hide();
+    flush_events();
+  }
+}
+
 // Two copies of the program opened the same survey; the second save must
 // not silently replace the first.
 TEST_F(SurveyLifecycle, TwoWindowsOnOneFileNeverOverwriteEachOther) {
@@ -587,6 +641,28 @@ TEST_F(SurveyLifecycle, StartPageGroupsByMemberWithACorruptFileFirst) {
   EXPECT_EQ(dialogs.last().title, "Not a survey file?");
   EXPECT_EQ(dialogs.last().text, in_progress + "/junk.txt does not appear to be a saved survey file!");
   EXPECT_EQ(names_in(in_progress).size(), 4u);
+}
+
+// What a state folder holds is read at its honest cost: a FIFO, which no
+// reader would ever get to the end of, is not listed, and a 2 GiB file
+// (sparse, no disk blocks) is named too large without being read.
+TEST_F(SurveyLifecycle, StartPageReadsOnlyRegularFilesOfASurveysSize) {
+  const std::string in_progress = folder(MyApp::IN_PROGRESS);
+  write_file(in_progress + "/a.MAROLA-Survey", survey_text("12"));
+  ASSERT_EQ(mkfifo((in_progress + "/fifo.MAROLA-Survey").c_str(), 0600), 0);
+  const std::string huge = in_progress + "/huge.MAROLA-Survey";
+  write_file(huge, survey_text("12"));
+  ASSERT_EQ(truncate(huge.c_str(), 2ll << 30), 0);
+  StdoutCapture console(0);
+  window->start_page->refresh_survey_list();
+  const std::string printed = console.text();
+  const std::vector<std::string> rows = start_rows(*window);
+  ASSERT_EQ(rows.size(), 7u) << printed;
+  EXPECT_EQ(rows[1], "  Member ID -1");
+  EXPECT_EQ(rows[2], "    (too large to be a survey file: 2.0 GiB)");
+  EXPECT_EQ(rows[4], "    Fish - 2018-07-04 at d9 - Lovers Point");
+  EXPECT_TRUE(contains(printed, huge + " is larger than 4.0 MiB (2.0 GiB)")) << printed;
+  unlink(huge.c_str());
 }
 
 TEST_F(SurveyLifecycle, NewSurveyCarriesOverMemberPlaceTypeAndNameDisplay) {
@@ -1192,6 +1268,41 @@ TEST_F(SurveyLifecycle, TakingAReadySurveyBackRemovesItsOwnReadyCopyOnly) {
               c.changed_meanwhile ? std::vector<std::string>{name} : std::vector<std::string>{});
     std::filesystem::remove_all(folder(MyApp::TOP_LEVEL));
   }
+}
+
+// After a refused Mark For Upload the diver fills in what was missing on
+// its own page: the button follows at once, without showing the
+// confirmation page again, and greys again when the field is cleared.
+TEST_F(SurveyLifecycle, AfterARefusedMarkTheButtonFollowsTheFields) {
+  fill_in(*window);
+  window->member_page->member_id_entry->set_text("");
+  flush_events();
+  EXPECT_FALSE(window->ready_button->get_sensitive()) << "not checked yet";
+  window->actions.at("FileSaveForUpload")->activate();
+  flush_events();
+  ASSERT_EQ(window->current_page(), window->confirm_page->page_number);
+  ASSERT_FALSE(window->ready_button->get_sensitive());
+
+  window->go_to_page(window->member_page->page_number);
+  flush_events();
+  window->member_page->member_id_entry->set_text("123");
+  flush_events();
+  EXPECT_TRUE(window->ready_button->get_sensitive());
+  EXPECT_TRUE(window->upload_button->get_sensitive());
+  window->conditions_page->bottom_time_entry->set_text("");
+  flush_events();
+  EXPECT_FALSE(window->ready_button->get_sensitive());
+  window->conditions_page->bottom_time_entry->set_text("45");
+  flush_events();
+  EXPECT_TRUE(window->ready_button->get_sensitive());
+  EXPECT_EQ(window->current_page(), window->member_page->page_number);
+
+  DialogAnswerer dialogs;
+  dialogs.answer("OK");
+  click(window->ready_button);
+  EXPECT_EQ(dialogs.last().title, "Survey Saved");
+  EXPECT_EQ(names_in(folder(MyApp::READY_TO_UPLOAD)),
+            std::vector<std::string>{fill_in_name(*window)});
 }
 
 // Marking ready checks the survey as it is when asked, by button or menu.

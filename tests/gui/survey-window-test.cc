@@ -160,8 +160,8 @@ TEST_F(SurveyWindowTest, TitleCombinesDateDiveStartAndZone) {
   EXPECT_EQ(window->get_title(), year + "-07-04 d9 - " + base);
 }
 
-TEST_F(SurveyWindowTest, OnlyFileAndHelpMenusShowAndTheToolbarIsHidden) {
-  EXPECT_EQ(visible_menus(), (std::vector<std::string>{"_File", "_Help"}));
+TEST_F(SurveyWindowTest, OnlyFileViewAndHelpMenusShowAndTheToolbarIsHidden) {
+  EXPECT_EQ(visible_menus(), (std::vector<std::string>{"_File", "_View", "_Help"}));
   ASSERT_NE(window->toolbar, nullptr);
   EXPECT_FALSE(window->toolbar->get_visible());
   EXPECT_FALSE(window->toggle_actions.at("ViewToolbar")->get_active());

@@ -8,19 +8,25 @@
 #include <glibmm/ustring.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../support/temp-dir.h"
+#include "core/base/xdg-folders.h"
 #include "core/survey/survey-file-write.h"
+
+extern char **environ;
 
 namespace {
 
@@ -315,3 +321,233 @@ TEST(Recovery, TheSettingTurnsAutosaveOff) {
   }
   unsetenv("MAROLA_AUTOSAVE");
 }
+
+namespace {
+
+mode_t mode_of(const std::string &path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+}  // namespace
+
+// On a shared computer no other account reads a diver's survey: copies and
+// sidecars are 0600 whatever the umask, and the state and recovery folders
+// are tightened to 0700 when they were looser.
+TEST(RecoveryStore, CopiesAndTheirFoldersAreTheDiversAlone) {
+  TempDir dir;
+  const std::string state = dir.file("MAROLA-Survey");
+  const std::string folder = state + "/recovery";
+  g_mkdir_with_parents(folder.c_str(), 0755);
+  chmod(state.c_str(), 0755);
+  chmod(folder.c_str(), 0777);
+  const mode_t saved_mask = umask(0);
+  testing::internal::CaptureStdout();
+  {
+    RecoveryStore store(folder);
+    const int slot = store.new_slot();
+    store.write(slot, DOCUMENT, "/s/a.MAROLA-Survey", "");
+    EXPECT_EQ(mode_of(store.copy_path(slot)), 0600u);
+    const std::string copy = store.copy_path(slot);
+    EXPECT_EQ(mode_of(copy.substr(0, copy.size() - 9) + ".info"), 0600u);
+    store.write(slot, DOCUMENT + std::string("<!-- more -->\n"), "/s/a.MAROLA-Survey", "");
+    EXPECT_EQ(mode_of(store.copy_path(slot)), 0600u) << "a rewritten copy too";
+  }
+  umask(saved_mask);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(mode_of(state), 0700u);
+  EXPECT_EQ(mode_of(folder), 0700u);
+  EXPECT_NE(printed.find("Made " + folder + " readable by its owner only"), std::string::npos)
+      << printed;
+
+  // A start of the program tightens them too, before anything is offered.
+  chmod(folder.c_str(), 0755);
+  RecoveryStore next(folder);
+  orphans_in(next);
+  EXPECT_EQ(mode_of(folder), 0700u);
+}
+
+// A recovery folder that is a symbolic link is neither written through nor
+// read; a copy that is one stays where it is, offered to nobody.
+TEST(RecoveryStore, SymbolicLinksAreNotFollowed) {
+  TempDir dir;
+  const std::string elsewhere = dir.file("elsewhere");
+  g_mkdir_with_parents(elsewhere.c_str(), 0700);
+  std::ofstream(elsewhere + "/p1-1.recovery") << DOCUMENT;
+  const std::string linked = dir.file("linked");
+  ASSERT_EQ(symlink(elsewhere.c_str(), linked.c_str()), 0);
+  testing::internal::CaptureStdout();
+  {
+    RecoveryStore store(linked);
+    EXPECT_TRUE(orphans_in(store).empty());
+    EXPECT_THROW(store.write(store.new_slot(), DOCUMENT, "", ""), Glib::ustring);
+  }
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+  EXPECT_NE(printed.find(linked + " is a symbolic link"), std::string::npos) << printed;
+  EXPECT_EQ(names_in(elsewhere), std::vector<std::string>{"p1-1.recovery"});
+
+  const std::string folder = dir.file("recovery");
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  const std::string link_copy = folder + "/p2-1.recovery";
+  ASSERT_EQ(symlink((elsewhere + "/p1-1.recovery").c_str(), link_copy.c_str()), 0);
+  RecoveryStore store(folder);
+  std::vector<DamagedCopy> damaged;
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(orphans_in(store, &damaged).empty());
+  printed = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(damaged.empty());
+  EXPECT_NE(printed.find("Left " + link_copy + " alone"), std::string::npos) << printed;
+  struct stat info;
+  EXPECT_TRUE(lstat(link_copy.c_str(), &info) == 0 && S_ISLNK(info.st_mode));
+}
+
+// What sits under a copy's or a sidecar's name may be anything: only a
+// regular file of bounded size is read, and anything else is set aside as
+// damaged with its reason, without waiting and without filling memory.
+struct OddFileCase {
+  const char *name;
+  std::function<void(const std::string &copy, const std::string &info)> make;
+  const char *reason;
+};
+
+class OddRecoveryFile : public testing::TestWithParam<OddFileCase> {};
+
+TEST_P(OddRecoveryFile, IsSetAsideAsDamaged) {
+  TempDir dir;
+  const std::string folder = dir.file("recovery");
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  const std::string copy = folder + "/p1-1.recovery", info = folder + "/p1-1.info";
+  std::ofstream(copy) << DOCUMENT;
+  GetParam().make(copy, info);
+  alarm(60);  // a FIFO read would wait for ever
+  RecoveryStore store(folder);
+  std::vector<DamagedCopy> damaged;
+  EXPECT_TRUE(orphans_in(store, &damaged).empty());
+  alarm(0);
+  ASSERT_EQ(damaged.size(), 1u);
+  EXPECT_NE(damaged[0].reason.find(GetParam().reason), std::string::npos) << damaged[0].reason;
+  EXPECT_EQ(damaged[0].kept_at, folder + "/damaged/p1-1.recovery");
+  EXPECT_EQ(damaged[0].not_moved_because, "");
+}
+
+const OddFileCase ODD_FILES[] = {
+    {"CopyIsAFifo",
+     [](const std::string &copy, const std::string &) {
+       unlink(copy.c_str());
+       mkfifo(copy.c_str(), 0600);
+     },
+     "it is not a regular file"},
+    {"CopyIsTooLarge",
+     [](const std::string &copy, const std::string &) {
+       ASSERT_EQ(truncate(copy.c_str(), 5 << 20), 0);
+     },
+     "is larger than 4.0 MiB (5.0 MiB)"},
+    {"SidecarIsAFifo",
+     [](const std::string &, const std::string &info) { mkfifo(info.c_str(), 0600); },
+     "it is not a regular file"},
+    {"SidecarLinksToDevZero",
+     [](const std::string &, const std::string &info) { symlink("/dev/zero", info.c_str()); },
+     "it is a symbolic link"},
+    {"SidecarWithAnOriginOf8MiB",
+     [](const std::string &, const std::string &info) {
+       std::ofstream(info) << "origin=/" << std::string(8 << 20, 'a') << "\n";
+     },
+     "is larger than 64 KiB"},
+    {"SidecarWithAnOriginLongerThanAnyPath",
+     [](const std::string &, const std::string &info) {
+       std::ofstream(info) << "origin=/" << std::string(5000, 'a') << "\n";
+     },
+     "names a saved file longer than any path"},
+};
+
+INSTANTIATE_TEST_SUITE_P(RecoveryStore, OddRecoveryFile, testing::ValuesIn(ODD_FILES),
+                         [](const testing::TestParamInfo<OddFileCase> &c) {
+                           return std::string(c.param.name);
+                         });
+
+// A plain file named "damaged" keeps a copy from being moved aside: the
+// copy stays where it was, and the report says so.
+TEST(RecoveryStore, ACopyThatCannotBeMovedAsideSaysWhereItStayed) {
+  TempDir dir;
+  const std::string folder = dir.file("recovery");
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  std::ofstream(folder + "/damaged") << "a plain file";
+  std::ofstream(folder + "/p1-5.recovery") << "\x01garbage";
+  RecoveryStore store(folder);
+  std::vector<DamagedCopy> damaged;
+  orphans_in(store, &damaged);
+  ASSERT_EQ(damaged.size(), 1u);
+  EXPECT_EQ(damaged[0].kept_at, folder + "/p1-5.recovery");
+  EXPECT_NE(damaged[0].not_moved_because.find("is not a folder"), std::string::npos)
+      << damaged[0].not_moved_because;
+  EXPECT_EQ(read_file(folder + "/p1-5.recovery"), "\x01garbage");
+  EXPECT_EQ(read_file(folder + "/damaged"), "a plain file");
+}
+
+// A value ending in a lone backslash is read as written, without a warning
+// from GLib on every read.
+TEST(RecoveryStore, ASidecarValueEndingInABackslashIsReadQuietly) {
+  TempDir dir;
+  const std::string folder = dir.file("recovery");
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  std::ofstream(folder + "/p1-1.recovery") << DOCUMENT;
+  std::ofstream(folder + "/p1-1.info") << "origin=/s/a\\\\b\\\norigin-etag=x\\\\\n";
+  static int warnings = 0;
+  const guint handler = g_log_set_handler(
+      "GLib", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+      [](const gchar *, GLogLevelFlags, const gchar *, gpointer) { ++warnings; }, nullptr);
+  RecoveryStore store(folder);
+  const std::vector<OrphanCopy> offered = orphans_in(store);
+  g_log_remove_handler("GLib", handler);
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0].info.origin_path, "/s/a\\b\\");
+  EXPECT_EQ(offered[0].info.origin_etag, "x\\");
+  EXPECT_EQ(warnings, 0);
+}
+
+namespace {
+
+// The child's run of XdgFolders below: what a fresh process takes as its
+// folders once relative XDG values are dropped.
+TEST(XdgFoldersChild, PrintsTheFoldersItUses) {
+  const char *out = std::getenv("MAROLA_XDG_CHILD_OUT");
+  if (!out) GTEST_SKIP() << "run by XdgFolders as a fresh process";
+  ignore_relative_xdg_folders();
+  std::ofstream(out) << recovery_folder() << "\n"
+                     << g_get_user_config_dir() << "\n"
+                     << g_get_user_data_dir() << "\n"
+                     << (g_getenv("XDG_DATA_DIRS") ? g_getenv("XDG_DATA_DIRS") : "(unset)") << "\n";
+}
+
+// A relative XDG value is ignored, as the XDG rule says: GLib reads the
+// variables once per process, so each case is a process of its own.
+TEST(XdgFolders, RelativeValuesAreIgnored) {
+  TempDir dir;
+  const std::string out = dir.file("folders");
+  const std::string home = g_get_home_dir();
+  std::vector<std::string> environment;
+  for (char **entry = environ; *entry; ++entry) {
+    const std::string setting = *entry;
+    if (setting.rfind("XDG_", 0) != 0) environment.push_back(setting);
+  }
+  for (const char *setting : {"XDG_STATE_HOME=relative/state", "XDG_CONFIG_HOME=./config",
+                              "XDG_DATA_HOME=data", "XDG_DATA_DIRS=share:/usr/share::here"})
+    environment.push_back(setting);
+  environment.push_back("MAROLA_XDG_CHILD_OUT=" + out);
+  std::vector<char *> envp;
+  for (std::string &setting : environment) envp.push_back(&setting[0]);
+  envp.push_back(nullptr);
+  char self[] = "/proc/self/exe";
+  char filter[] = "--gtest_filter=XdgFoldersChild.*";
+  char *argv[] = {self, filter, nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()), 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(read_file(out), home + "/.local/state/MAROLA-Survey/recovery\n" + home + "/.config\n" +
+                                home + "/.local/share\n/usr/share\n");
+}
+
+}  // namespace

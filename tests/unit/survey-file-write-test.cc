@@ -286,3 +286,48 @@ TEST(RemoveStaleSaveFiles, RemovesOnlyOldTemporaryFilesOfThisProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save that stalls while it writes its temporary file (a hung network
+// folder) in a process of its own; its file is old by the clock, as after
+// a clock step, but the save still holds it.
+TEST(RemoveStaleSaveFiles, SkipsTheFileOfASaveStillRunning) {
+  TempDir dir;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t saver = fork();
+  if (saver == 0) {
+    close(ready[0]);
+    std::string name;
+    const int fd = create_locked_save_file(dir.path, name);
+    const ssize_t partial = write(fd, "<partial", 8);
+    const ssize_t said = write(ready[1], name.c_str(), name.size());
+    (void)partial;
+    (void)said;
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char got[4096];
+  const ssize_t length = read(ready[0], got, sizeof got);
+  close(ready[0]);
+  ASSERT_GT(length, 0);
+  const std::string temp(got, static_cast<size_t>(length));
+  const std::time_t now = std::time(nullptr);
+  struct timespec old[2] = {{now - 3600, 0}, {now - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, temp.c_str(), old, 0), 0);
+
+  testing::internal::CaptureStdout();
+  remove_stale_save_files(dir.path, now);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(access(temp.c_str(), F_OK), 0) << "the running save keeps its file";
+
+  kill(saver, SIGKILL);
+  waitpid(saver, nullptr, 0);
+  testing::internal::CaptureStdout();
+  remove_stale_save_files(dir.path, now);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Removed " + temp), std::string::npos);
+  EXPECT_NE(access(temp.c_str(), F_OK), 0) << "once its save is gone";
+}
+
+}  // namespace

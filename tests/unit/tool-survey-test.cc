@@ -249,6 +249,44 @@ TEST(ToolExport, AnOutputThatCannotBeWrittenFails) {
       << run.err;
 }
 
+// The life list of the sample surveys: the same species of two surveys once,
+// the damaged file named and the status telling of it.
+TEST(ToolLifeList, WritesTheLifeListAndNamesWhatWasLeftOut) {
+  const ToolRun run = tool({"life-list", fixture("samples/member12.MAROLA-Survey"),
+                            fixture("golden/full.MAROLA-Survey"),
+                            fixture("samples/wrong-root.MAROLA-Survey")});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("samples/wrong-root.MAROLA-Survey: Not a valid saved MAROLA Survey\n"),
+            std::string::npos)
+      << run.err;
+  const std::string expected =
+      "species,family,times_seen,first_seen,last_seen,highest_abundance,region,region_code,"
+      "species_id,scientific_name\r\n"
+      "Blue Chromis,Damselfishes,1,2018-07-04,2018-07-04,Many,Tropical West,TWA,12345,"
+      "Chromis cyanea\r\n"
+      "Common Octopus,Octopuses,1,2018-07-04,2018-07-04,Some,Tropical West,TWA,20,"
+      "Octopus vulgaris\r\n"
+      "Sergeant Major,Damselfishes,2,2018-07-04,2018-07-04,Few,Tropical West,TWA,7,"
+      "Abudefduf saxatilis\r\n";
+  EXPECT_EQ(run.out, expected);
+}
+
+TEST(ToolLifeList, EveryFileInExitsZeroAndAnOutputFileIsReplaced) {
+  TempDir dir;
+  const std::string out = dir.write("life.csv", "old");
+  const ToolRun run =
+      tool({"life-list", "--output", out, fixture("golden/full.MAROLA-Survey")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(after_data_lines(run.out), "");
+  EXPECT_EQ(Glib::file_get_contents(out).rfind("species,family,times_seen,", 0), 0u);
+  EXPECT_EQ(tool({"life-list"}).status, 2);
+  EXPECT_EQ(tool({"life-list", "--bogus", fixture("golden/full.MAROLA-Survey")}).status, 2);
+  EXPECT_EQ(tool({"life-list", "--output", dir.file("missing/life.csv"),
+                  fixture("golden/full.MAROLA-Survey")})
+                .status,
+            1);
+}
+
 // The receipts command needs no data set: it runs without --data.
 ToolRun plain_tool(std::vector<std::string> args) {
   args.insert(args.begin(), std::getenv("MAROLA_SURVEY_TOOL"));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/base/xdg-folders.h"
 #include "survey-tool/command.h"
 
 std::vector<ToolCommand> &tool_commands() {
@@ -32,6 +33,7 @@ void print_usage(std::FILE *out) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  ignore_relative_xdg_folders();
   // Text maps are ordered by the locale's collation, as in the program.
   std::setlocale(LC_ALL, "");
   Glib::init();

@@ -1,4 +1,4 @@
-// The survey file commands: describe, check-survey, survey-name, export.
+// The survey file commands: describe, check-survey, survey-name, export, life-list.
 #include <glibmm/optioncontext.h>
 #include <glibmm/optiongroup.h>
 
@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "core/app/my-app.h"
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
 #include "survey-tool/command.h"
 #include "core/survey/loaded-survey-name.h"
 #include "core/app/survey-catalogue.h"
 #include "core/export/survey-export.h"
+#include "core/records/dive-records.h"
+#include "core/records/life-list-export.h"
+#include "core/records/record-cache.h"
 #include "core/survey/survey-file-name.h"
 #include "core/survey/survey-reader.h"
 #include "core/survey/survey-info-rules.h"
@@ -225,11 +229,53 @@ int export_command(int argc, char **argv) {
   return status;
 }
 
+int life_list_command(int argc, char **argv) {
+  SurveyOptions options;
+  if (int status = parse(
+          argc, argv, "PATH...", _("Writes the life list of saved surveys as one CSV table."),
+          _("Writes one row per species seen, by region: its name, family, the number\n"
+          "of surveys that list it, the first and last date it was seen, the highest\n"
+          "abundance recorded and the region, then the region code, species id and\n"
+          "scientific name, in the standard CSV form (comma, double quotes, CRLF,\n"
+          "UTF-8). A PATH that is a folder gives its surveys and those of its\n"
+          "subfolders. A file that is no readable survey is left out and named on\n"
+          "standard error with the reason; a survey of a region the data set does not\n"
+          "have counts under its subregion code, and a species the region does not\n"
+          "list keeps its id as its name. Without --output the table goes to standard\n"
+          "output; a file given with --output is replaced whole.\n"
+          "Exit status: 0 when every file went in, 1 when some were left out or the\n"
+          "table could not be written, 2 for a bad command line."),
+          OUTPUT_OPTION, true, options))
+    return status;
+  auto app = make_quiet_app(options);
+  SurveyRecordCache cache;
+  const DiveRecords records =
+      compute_dive_records(*app, cache.records(life_list_paths(options.files), app->contact_email),
+                           interface_is_spanish() ? NameLanguage::SPANISH : NameLanguage::ENGLISH);
+  for (std::size_t i = 0; i < records.damaged.size(); ++i)
+    std::fprintf(stderr, "%s: %s\n", records.damaged[i].c_str(), records.damaged_reasons[i].c_str());
+  const std::string csv = life_list_csv(records);
+  if (options.output.empty()) {
+    std::fwrite(csv.data(), 1, csv.size(), stdout);
+    if (std::fflush(stdout) != 0) return 1;
+  } else {
+    try {
+      write_export_file(options.output, csv);
+    } catch (...) {
+      std::fprintf(stderr, "Could not write %s: %s\n", options.output.c_str(),
+                   failure_text().c_str());
+      return 1;
+    }
+  }
+  return records.damaged.empty() ? 0 : 1;
+}
+
 RegisterToolCommands survey_commands({
     {"describe", "describe saved surveys in one line each", describe},
     {"check-survey", "check a saved survey as opening it would", check_survey},
     {"survey-name", "print the file name saving a survey would choose", survey_name},
     {"export", "export saved surveys to one CSV table", export_command},
+    {"life-list", "write the life list of saved surveys as one CSV table", life_list_command},
 });
 
 }  // namespace

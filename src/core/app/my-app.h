@@ -7,6 +7,7 @@
 
 #include "core/base/survey-folders.h"
 #include "core/data/data-tables.h"
+#include "core/records/record-cache.h"
 
 // The depth label that marks a snorkel survey.
 extern const char *const snorkel_label;
@@ -55,4 +56,6 @@ class MyApp : public DataTables, public SurveyFolders {
   std::string support_email;
   std::string contact_email;
   std::string program_data_dir;  // the data set that comes with the program
+  // The saved surveys as "My Dives" last read them, kept for the whole run.
+  SurveyRecordCache survey_records;
 };

@@ -3,6 +3,7 @@
 
 #include <giomm/file.h>
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <glibmm/markup.h>
 #include <libxml++/document.h>
 #include <libxml++/nodes/element.h>
@@ -153,4 +154,23 @@ std::string describe_survey_list(MyApp &app, const std::vector<std::string> &pat
     text += "\n";
   }
   return text;
+}
+
+std::string find_moved_survey(MyApp &app, const std::string &origin, MyApp::WhichDir &where) {
+  const std::string::size_type slash = origin.rfind('/');
+  if (origin.empty() || slash == std::string::npos) return std::string();
+  GStatBuf info;
+  if (g_lstat(origin.c_str(), &info) == 0) return std::string();
+  const std::string folder = origin.substr(0, slash), name = origin.substr(slash);
+  if (folder != app.survey_dir(MyApp::IN_PROGRESS) &&
+      folder != app.survey_dir(MyApp::READY_TO_UPLOAD))
+    return std::string();
+  for (MyApp::WhichDir state : {MyApp::READY_TO_UPLOAD, MyApp::UPLOADED}) {
+    const std::string moved = app.survey_dir(state) + name;
+    if (app.survey_dir(state) != folder && g_lstat(moved.c_str(), &info) == 0) {
+      where = state;
+      return moved;
+    }
+  }
+  return std::string();
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-class MyApp;
+#include "core/app/my-app.h"
 
 // Describes a saved survey without loading it, in one line of plain text
 // (callers that show it as markup escape it):
@@ -21,3 +21,9 @@ std::vector<std::string> list_ready_to_upload(MyApp &app);
 // and " (current survey)" after the path of the survey that is open.
 std::string describe_survey_list(MyApp &app, const std::vector<std::string> &paths,
                                  const std::string &current_path);
+
+// Where the saved file `origin` (a survey in "In Progress" or "Ready To
+// Upload") went when it is no longer there: the file of the same name in
+// "Ready To Upload" or "Uploaded", moved there by another window or
+// program. `where` receives that folder. Empty when it did not move there.
+std::string find_moved_survey(MyApp &app, const std::string &origin, MyApp::WhichDir &where);

@@ -5,6 +5,7 @@
 #include <glib/gstdio.h>
 #include <glibmm/ustring.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,13 +14,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <utility>
 
+#include "core/base/bounded-file.h"
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/survey/survey-file-write.h"
+#include "core/survey/survey-parser.h"
 
 namespace {
 
@@ -71,11 +74,16 @@ std::string escaped(const std::string &value) {
   return result;
 }
 
+// A lone backslash at the end escapes nothing (GLib would warn about it on
+// every read): it stands for itself.
 std::string unescaped(const std::string &value) {
-  gchar *text = g_strcompress(value.c_str());
+  size_t trailing = 0;
+  while (trailing < value.size() && value[value.size() - 1 - trailing] == '\\') ++trailing;
+  const bool lone = trailing % 2 == 1;
+  gchar *text = g_strcompress(value.substr(0, value.size() - (lone ? 1 : 0)).c_str());
   std::string result = text;
   g_free(text);
-  return result;
+  return lone ? result + "\\" : result;
 }
 
 std::string info_text(const RecoveryInfo &info) {
@@ -88,9 +96,18 @@ std::string info_text(const RecoveryInfo &info) {
   return text.str();
 }
 
+// A sidecar holds five short lines; anything much larger is no sidecar.
+constexpr std::uint64_t MAX_SIDECAR_BYTES = 64 * 1024;
+// No path the system can open is longer.
+constexpr size_t MAX_ORIGIN_BYTES = 4096;
+
+// The sidecar of a copy; a missing one says nothing. Throws why one that is
+// there cannot be used.
 RecoveryInfo read_info(const std::string &path) {
   RecoveryInfo info;
-  std::ifstream in(path, std::ios::binary);
+  struct stat link_info;
+  if (lstat(path.c_str(), &link_info) != 0 && errno == ENOENT) return info;
+  std::istringstream in(read_regular_file(path, MAX_SIDECAR_BYTES, false));
   std::string line;
   while (std::getline(in, line)) {
     const std::string::size_type equals = line.find('=');
@@ -108,6 +125,9 @@ RecoveryInfo read_info(const std::string &path) {
     else if (key == "pid")
       info.pid = std::atol(value.c_str());
   }
+  if (info.origin_path.size() > MAX_ORIGIN_BYTES)
+    throw Glib::ustring(
+        Glib::ustring::compose(_("%1 names a saved file longer than any path"), path));
   return info;
 }
 
@@ -116,13 +136,34 @@ gint64 modification_time(const std::string &path) {
   return g_stat(path.c_str(), &info) == 0 ? static_cast<gint64>(info.st_mtime) : 0;
 }
 
-void make_folder(const std::string &folder) {
-  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0)
-    throw Glib::ustring("Could not create " + folder + ": " + std::strerror(errno));
+// Copies and sidecars are the diver's alone, whatever the umask.
+void replace_file(const std::string &path, const std::string &text) {
+  replace_survey_file(path, text, survey_file_etag(path), 0600);
 }
 
-void replace_file(const std::string &path, const std::string &text) {
-  replace_survey_file(path, text, survey_file_etag(path));
+bool is_link(const std::string &path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The folder as a folder of the diver's own: created 0700, tightened when
+// it is looser. Empty, or why it cannot be used.
+std::string make_private_folder(const std::string &folder) {
+  struct stat info;
+  if (lstat(folder.c_str(), &info) != 0) {
+    if (errno != ENOENT) return folder + ": " + std::strerror(errno);
+    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0 && errno != EEXIST)
+      return "Could not create " + folder + ": " + std::strerror(errno);
+    if (lstat(folder.c_str(), &info) != 0) return folder + ": " + std::strerror(errno);
+  }
+  if (S_ISLNK(info.st_mode)) return folder + " is a symbolic link, which is not followed";
+  if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
+  if ((info.st_mode & 077) != 0) {
+    if (chmod(folder.c_str(), 0700) != 0)
+      return "Could not make " + folder + " private: " + std::strerror(errno);
+    std::printf("Made %s readable by its owner only\n", folder.c_str());
+  }
+  return std::string();
 }
 
 // Locks `path` for this process; -1 when another process holds it.
@@ -144,8 +185,12 @@ std::string free_name(const std::string &path) {
   return candidate;
 }
 
-void move_aside(const std::string &from, const std::string &to) {
-  if (g_file_test(from.c_str(), G_FILE_TEST_EXISTS)) g_rename(from.c_str(), to.c_str());
+// Empty, or why `from` could not be moved (a missing file needs no move).
+std::string move_aside(const std::string &from, const std::string &to) {
+  struct stat info;
+  if (lstat(from.c_str(), &info) != 0) return std::string();
+  if (g_rename(from.c_str(), to.c_str()) != 0) return std::strerror(errno);
+  return std::string();
 }
 
 }  // namespace
@@ -204,7 +249,9 @@ void RecoveryStore::write(int slot, const std::string &text, const std::string &
 
 void RecoveryStore::write_later(int slot, const std::string &text, const std::string &origin_path,
                                 const std::string &origin_etag, Done done) {
-  owner();  // the token is made here, not on the writer thread
+  // The token is made, and the folder checked, here, not on the writer thread.
+  owner();
+  folder_usable();
   writer.post(std::to_string(slot), [=] {
     std::string error;
     try {
@@ -226,7 +273,10 @@ void RecoveryStore::write_files(int slot, const std::string &text, const std::st
         g_file_test(path.c_str(), G_FILE_TEST_EXISTS))
       return;
   }
-  make_folder(folder_path);
+  if (!folder_problem.empty()) throw Glib::ustring(folder_problem);
+  // Made again if someone removed it meanwhile.
+  const std::string problem = make_private_folder(folder_path);
+  if (!problem.empty()) throw Glib::ustring(problem);
   if (lock_fd < 0) {
     // The lock first: a copy must never be seen without a live owner.
     lock_fd = take_lock(folder_path + "/" + owner() + LOCK_SUFFIX, true);
@@ -271,6 +321,7 @@ void RecoveryStore::remove_copies_of(const std::string &origin_path) {
 
 std::vector<OrphanCopy> RecoveryStore::take_orphans(const Check &check,
                                                     std::vector<DamagedCopy> &damaged) {
+  if (!folder_usable()) return {};
   const std::vector<std::string> names = names_in(folder_path);
   std::set<std::string> owners;
   for (const std::string &name : names) {
@@ -293,22 +344,19 @@ std::vector<OrphanCopy> RecoveryStore::take_orphans(const Check &check,
     OrphanCopy copy;
     copy.path = folder_path + "/" + name;
     copy.info_path = info_path_for(copy.path);
-    try {
-      check(copy.path);
-    } catch (...) {
-      DamagedCopy bad;
-      bad.reason = capture_error_text("Unknown error", "Unknown error");
-      const std::string aside = folder_path + "/damaged";
-      g_mkdir_with_parents(aside.c_str(), 0700);
-      bad.kept_at = free_name(aside + "/" + name);
-      move_aside(copy.path, bad.kept_at);
-      move_aside(copy.info_path,
-                 free_name(aside + "/" + name.substr(0, name.size() - std::strlen(COPY_SUFFIX)) +
-                           INFO_SUFFIX));
-      damaged.push_back(bad);
+    if (is_link(copy.path)) {
+      std::printf("Left %s alone: a recovery copy that is a symbolic link is not followed\n",
+                  copy.path.c_str());
       continue;
     }
-    copy.info = read_info(copy.info_path);
+    try {
+      read_regular_file(copy.path, MAX_SURVEY_FILE_BYTES, false);
+      check(copy.path);
+      copy.info = read_info(copy.info_path);
+    } catch (...) {
+      damaged.push_back(set_aside(copy, capture_error_text("Unknown error", "Unknown error")));
+      continue;
+    }
     copy.info.written = modification_time(copy.path);
     if (copy.info.owner.empty()) copy.info.owner = copy_owner;
     found.push_back(copy);
@@ -319,6 +367,39 @@ std::vector<OrphanCopy> RecoveryStore::take_orphans(const Check &check,
     forget_dead_owner(dead);
   }
   return found;
+}
+
+bool RecoveryStore::folder_usable() {
+  if (!folder_checked) {
+    folder_checked = true;
+    const std::string::size_type slash = folder_path.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+      folder_problem = make_private_folder(folder_path.substr(0, slash));
+    if (folder_problem.empty()) folder_problem = make_private_folder(folder_path);
+    if (!folder_problem.empty())
+      std::printf("Unsaved surveys are not kept for recovery: %s\n", folder_problem.c_str());
+  }
+  return folder_problem.empty();
+}
+
+// Moves a copy that is no survey, with its sidecar, into damaged/; one that
+// cannot be moved stays where it is, and says so.
+DamagedCopy RecoveryStore::set_aside(const OrphanCopy &copy, const std::string &reason) {
+  DamagedCopy bad;
+  bad.reason = reason;
+  bad.kept_at = copy.path;
+  const std::string aside = folder_path + "/damaged";
+  const std::string name = copy.path.substr(copy.path.rfind('/') + 1);
+  bad.not_moved_because = make_private_folder(aside);
+  if (!bad.not_moved_because.empty()) return bad;
+  const std::string target = free_name(aside + "/" + name);
+  bad.not_moved_because = move_aside(copy.path, target);
+  if (!bad.not_moved_because.empty()) return bad;
+  bad.kept_at = target;
+  move_aside(copy.info_path,
+             free_name(aside + "/" + name.substr(0, name.size() - std::strlen(COPY_SUFFIX)) +
+                       INFO_SUFFIX));
+  return bad;
 }
 
 // A dead owner with no copy left needs no lock file any more.

@@ -24,6 +24,11 @@
 //   <owner>-<slot>.recovery      the survey document of one window
 //   <owner>-<slot>.info          where it came from, when, and who owns it
 //   damaged/                     copies that are not a readable survey
+//
+// The state folder and this one are the diver's alone (0700, tightened when
+// looser), copies and sidecars 0600; a folder or copy that is a symbolic
+// link is not followed. Copies and sidecars are read only as regular files
+// of bounded size.
 
 // $XDG_STATE_HOME/MAROLA-Survey/recovery (GLib's user state folder).
 std::string recovery_folder();
@@ -48,10 +53,12 @@ struct OrphanCopy {
   RecoveryInfo info;      // origin empty when the sidecar is missing or unreadable
 };
 
-// A copy that is not a readable survey, moved aside into damaged/.
+// A copy that is not a readable survey, moved aside into damaged/ (or left
+// where it was when it could not be moved).
 struct DamagedCopy {
   std::string kept_at;
   std::string reason;
+  std::string not_moved_because;  // empty when it was moved into damaged/
 };
 
 class RecoveryStore {
@@ -93,8 +100,9 @@ class RecoveryStore {
   // Copies whose owner is no longer running, sorted by path. Their owners'
   // locks are held by this program from now on, so no other program offers
   // them too, until release_orphans or the end of this program. `check`
-  // reads a copy and throws why it is not a survey; such copies are moved
-  // into damaged/ and listed in `damaged`.
+  // reads a copy and throws why it is not a survey; such copies, those that
+  // are no regular file or too large and those with a sidecar that cannot
+  // be read, are moved into damaged/ and listed in `damaged`.
   using Check = std::function<void(const std::string &path)>;
   std::vector<OrphanCopy> take_orphans(const Check &check, std::vector<DamagedCopy> &damaged);
   // Deletes an orphan's files; its owner's lock file goes with the last one.
@@ -108,6 +116,13 @@ class RecoveryStore {
   // On the writer thread.
   void write_files(int slot, const std::string &text, const std::string &origin_path,
                    const std::string &origin_etag);
+  // Makes the folders private once; false, after one console line, when the
+  // recovery folder cannot be used (a symbolic link, not a folder).
+  bool folder_usable();
+  DamagedCopy set_aside(const OrphanCopy &copy, const std::string &reason);
+
+  bool folder_checked = false;
+  std::string folder_problem;  // set once, before any write is handed on
 
   std::string folder_path;
   std::string token;

@@ -92,12 +92,17 @@ std::string survey_file_base_name(const SurveyNameParts &parts, bool *shortened)
 }
 
 std::string find_free_survey_path(const std::string &folder, const std::string &base,
-                                  const std::string &current_path) {
+                                  const std::string &current_path,
+                                  const std::vector<std::string> &also_free_in) {
   for (long n = 0;; ++n) {
-    std::string candidate = folder + "/" + base;
-    if (n > 0) candidate += "-" + std::to_string(n);
-    candidate += SURVEY_FILE_EXTENSION;
-    if (candidate == current_path || !name_is_taken(candidate)) {
+    std::string name = base;
+    if (n > 0) name += "-" + std::to_string(n);
+    name += SURVEY_FILE_EXTENSION;
+    const std::string candidate = folder + "/" + name;
+    bool taken_elsewhere = false;
+    for (const std::string &other : also_free_in)
+      taken_elsewhere = taken_elsewhere || name_is_taken(other + "/" + name);
+    if (candidate == current_path || (!name_is_taken(candidate) && !taken_elsewhere)) {
       std::printf("Selected filename %s\n", candidate.c_str());
       return candidate;
     }

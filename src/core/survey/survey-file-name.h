@@ -3,6 +3,7 @@
 #include <glibmm/ustring.h>
 
 #include <string>
+#include <vector>
 
 // The parts a survey's file name is made of, as the pages hold them.
 struct SurveyNameParts {
@@ -32,8 +33,10 @@ std::string safe_file_name_text(const std::string &text);
 std::string survey_file_base_name(const SurveyNameParts &parts, bool *shortened = nullptr);
 
 // The first of folder/base.MAROLA-Survey, folder/base-1.MAROLA-Survey, …
-// that is `current_path` itself or does not exist yet. Prints one line per
+// that is `current_path` itself or does not exist yet, neither in `folder`
+// nor under the same name in any of `also_free_in`. Prints one line per
 // name passed over and one for the name taken, as the user may need them to
 // find a survey later.
 std::string find_free_survey_path(const std::string &folder, const std::string &base,
-                                  const std::string &current_path);
+                                  const std::string &current_path,
+                                  const std::vector<std::string> &also_free_in = {});

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +81,15 @@ void sync_folder(const std::string &folder) {
 
 }  // namespace
 
+int create_locked_save_file(const std::string &folder, std::string &name) {
+  name = folder + "/" + TEMP_NAME_START + "XXXXXX";
+  const int fd = g_mkstemp_full(&name[0], O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) fail("Could not create", name, errno);
+  // Nobody else knows the new name yet, so the lock is always free.
+  flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
+}
+
 std::string survey_file_etag(const std::string &path) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0) {
@@ -99,15 +109,16 @@ constexpr std::size_t WRITE_CHUNK = 256 * 1024;
 
 // The name holds none of the survey's own: a survey name that just fits the
 // file system's limit must still get a temporary file.
-SafeFileWriter::SafeFileWriter(const std::string &target)
-    : path(target), temp_name(folder_of(target) + "/" + TEMP_NAME_START + "XXXXXX") {
-  fd = g_mkstemp_full(&temp_name[0], O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) fail("Could not create", temp_name, errno);
+SafeFileWriter::SafeFileWriter(const std::string &target) : path(target) {
+  fd = create_locked_save_file(folder_of(target), temp_name);
+  // The lock lasts until the rename is done, past the checked close.
+  held = dup(fd);
 }
 
 SafeFileWriter::~SafeFileWriter() {
   if (fd >= 0) close(fd);
   if (!kept) g_unlink(temp_name.c_str());
+  if (held >= 0) close(held);
 }
 
 void SafeFileWriter::append(const std::string &text) {
@@ -124,9 +135,9 @@ void SafeFileWriter::flush() {
   pending.clear();
 }
 
-std::string SafeFileWriter::commit(const std::string &expected_etag) {
+std::string SafeFileWriter::commit(const std::string &expected_etag, int mode) {
   flush();
-  if (fchmod(fd, mode_for(path)) != 0) fail("Could not set the permissions of", temp_name, errno);
+  if (fchmod(fd, mode >= 0 ? static_cast<mode_t>(mode) : mode_for(path)) != 0) fail("Could not set the permissions of", temp_name, errno);
   if (fsync(fd) != 0) fail("Could not write", temp_name, errno);
   const int closing = fd;
   fd = -1;
@@ -145,10 +156,10 @@ std::string SafeFileWriter::commit(const std::string &expected_etag) {
 }
 
 std::string replace_survey_file(const std::string &path, const std::string &text,
-                                const std::string &expected_etag) {
+                                const std::string &expected_etag, int mode) {
   SafeFileWriter file(path);
   file.append(text);
-  return file.commit(expected_etag);
+  return file.commit(expected_etag, mode);
 }
 
 bool is_unfinished_save_name(const std::string &name) {
@@ -176,11 +187,16 @@ void remove_stale_save_files(const std::string &folder, std::time_t now) {
     const std::string name = entry->d_name;
     if (!is_temporary_save_name(name)) continue;
     const std::string path = folder + "/" + name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
     struct stat info;
-    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (now - info.st_mtime < STALE_SAVE_SECONDS) continue;
-    if (unlink(path.c_str()) == 0)
+    // A save holding its file locked is still running, however old the file.
+    const bool stale = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                       now - info.st_mtime >= STALE_SAVE_SECONDS &&
+                       flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (stale && unlink(path.c_str()) == 0)
       std::printf("Removed %s, left behind by a save that was interrupted\n", path.c_str());
+    close(fd);
   }
   closedir(dir);
 }

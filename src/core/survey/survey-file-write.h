@@ -19,10 +19,13 @@ std::string survey_file_etag(const std::string &path);
 // and the write fails rather than overwrite their work; a file that is not
 // there is created, and fails too when one appears meanwhile.
 //
+// The new file has `mode` when it is given (0 or more); otherwise a replaced
+// file keeps its mode and a new one gets what the user's umask allows.
+//
 // Returns the new file's tag. Throws a Glib::ustring saying what went wrong;
 // the old file is then left as it was and no temporary file remains.
 std::string replace_survey_file(const std::string &path, const std::string &text,
-                                const std::string &expected_etag);
+                                const std::string &expected_etag, int mode = -1);
 
 // A file written in pieces by the same rules: the pieces go to a temporary
 // file in the same folder, and only commit() puts the synced whole in place,
@@ -37,8 +40,9 @@ class SafeFileWriter {
   SafeFileWriter &operator=(const SafeFileWriter &) = delete;
 
   void append(const std::string &text);
-  // Returns the new file's tag; `expected_etag` as for replace_survey_file.
-  std::string commit(const std::string &expected_etag);
+  // Returns the new file's tag; `expected_etag` and `mode` as for
+  // replace_survey_file.
+  std::string commit(const std::string &expected_etag, int mode = -1);
 
  private:
   void flush();
@@ -47,6 +51,7 @@ class SafeFileWriter {
   std::string temp_name;
   std::string pending;
   int fd = -1;
+  int held = -1;  // keeps the lock past the checked close
   bool kept = false;
 };
 
@@ -61,7 +66,15 @@ bool is_unfinished_save_name(const std::string &name);
 // ".saving-" and six letters or digits.
 bool is_temporary_save_name(const std::string &name);
 
+// Creates the temporary file a save writes in `folder` (0600 until it is
+// filled) and returns it open for writing, its name in `name`. The file is
+// locked for as long as the returned descriptor, or any duplicate of it, is
+// open: the lock tells remove_stale_save_files that a save still holds it.
+// Throws a Glib::ustring saying what went wrong.
+int create_locked_save_file(const std::string &folder, std::string &name);
+
 // Removes the temporary files that interrupted saves (a kill, a power loss)
 // left in a survey folder: only regular files with such a name, only those
-// older than a save can take, each with a console line.
+// older than a save can take and that no running save holds locked (a
+// stalled save, a clock step, a network folder), each with a console line.
 void remove_stale_save_files(const std::string &folder, std::time_t now);

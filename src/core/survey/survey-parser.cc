@@ -1,6 +1,7 @@
 #include "core/survey/survey-parser.h"
 
-#include <glibmm/fileutils.h>
+#include "core/base/bounded-file.h"
+
 #include <libxml++/parsers/domparser.h>
 #include <libxml/parserInternals.h>
 
@@ -54,5 +55,5 @@ std::unique_ptr<xmlpp::DomParser> parse_survey_text(const std::string &bytes) {
 }
 
 std::unique_ptr<xmlpp::DomParser> parse_survey_file(const std::string &path) {
-  return parse_survey_text(Glib::file_get_contents(path));
+  return parse_survey_text(read_regular_file(path, MAX_SURVEY_FILE_BYTES));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,11 @@ class DomParser;
 // for a document with check_survey_document.
 std::unique_ptr<xmlpp::DomParser> parse_survey_text(const std::string &bytes);
 
-// Reads the whole file first (a Glib::FileError when it cannot be read) and
+// The largest survey file read: a survey with every species of the largest
+// list marked takes well under 1 MiB, and anything far beyond is no survey.
+constexpr std::uint64_t MAX_SURVEY_FILE_BYTES = 4ull << 20;
+
+// Reads the whole file first (a Glib::FileError saying why when it cannot be
+// read, is not a regular file or is larger than MAX_SURVEY_FILE_BYTES) and
 // parses its bytes as parse_survey_text does.
 std::unique_ptr<xmlpp::DomParser> parse_survey_file(const std::string &path);

@@ -201,7 +201,27 @@ void ConfirmPanel::show_line(const Line &line, const ItemVerdict &verdict) {
   }
 }
 
+void ConfirmPanel::set_send_buttons(bool valid) {
+  SurveyState &survey = window->survey;
+  survey.is_valid = valid;
+  const bool can_send = survey.is_valid && !survey.is_uploaded;
+  window->ready_button->set_sensitive(can_send);
+  window->upload_button->set_sensitive(can_send);
+}
+
+void ConfirmPanel::follow_validity() {
+  if (!checked) return;
+  const DataParams *params = app->data_params;
+  set_send_buttons(
+      validate_survey_values(
+          gather_values(),
+          [params](const std::string &name) { return params ? params->param(name) : 0; },
+          std::time(nullptr))
+          .valid);
+}
+
 void ConfirmPanel::validate_survey() {
+  checked = true;
   const ValidationValues values = gather_values();
   const DataParams *params = app->data_params;
   const SurveyVerdict verdict = validate_survey_values(
@@ -227,12 +247,8 @@ void ConfirmPanel::validate_survey() {
   show_line(habitat, verdict.habitat);
   show_line(total_species, verdict.total_species);
 
-  SurveyState &survey = window->survey;
-  survey.is_valid = verdict.valid;
+  set_send_buttons(verdict.valid);
   show_markup(confirm_instructions, verdict.instructions);
-  const bool can_send = survey.is_valid && !survey.is_uploaded;
-  window->ready_button->set_sensitive(can_send);
-  window->upload_button->set_sensitive(can_send);
   show_summary(values.listed_count, values.unlisted_count);
   update_columns();
 }

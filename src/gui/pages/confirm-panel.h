@@ -19,6 +19,11 @@ class ConfirmPanel : public SurveyPage {
 
   void setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHost *window) override;
   void validate_survey();
+  // Once validate_survey has checked the survey, sets the ready and upload
+  // buttons (and is_valid) from the fields as they are now, without
+  // redrawing the page: after a refused Mark For Upload the diver fills in
+  // what was missing anywhere, and the button follows at once.
+  void follow_validity();
   void on_summary_cursor_changed(SpeciesTreeView *view);
   void update_columns();
   // Drops both filters while the stores are rebuilt; validation makes them again.
@@ -64,4 +69,6 @@ class ConfirmPanel : public SurveyPage {
   // Set while a summary tree takes the focus: the toolkit then puts the
   // cursor on the first row, which is no request to fold it.
   bool taking_focus = false;
+  bool checked = false;  // validate_survey has run
+  void set_send_buttons(bool valid);
 };

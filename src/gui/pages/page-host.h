@@ -40,6 +40,8 @@ class PageHost : public SpeciesHost {
   virtual int open_survey_in_new_window(const std::string &path) = 0;
   virtual bool confirm_and_delete(const std::string &path) = 0;
   virtual int export_surveys_dialog() = 0;
+  // Shows "My Dives" over the window, read afresh.
+  virtual void show_my_dives() = 0;
 
   Gtk::Notebook *notebook = nullptr;
   Gtk::Button *save_button = nullptr;

@@ -6,8 +6,12 @@
 #include <vector>
 
 #include <giomm/file.h>
+#include <glib/gstdio.h>
 
+#include "core/base/bounded-file.h"
 #include "core/base/debug.h"
+#include "core/base/i18n.h"
+#include "core/survey/survey-parser.h"
 #include "core/net/upload-receipt.h"
 #include "core/net/upload.h"
 #include "core/app/survey-catalogue.h"
@@ -17,15 +21,23 @@
 
 namespace {
 
-// The entries of one state folder, whatever their names or kinds, except
-// what an unfinished save is still writing.
+// The regular files of one state folder, whatever their names, except what
+// an unfinished save is still writing. A FIFO or device there is no survey
+// and would hang or flood whoever reads it.
 std::vector<std::string> folder_entries(const std::string &folder) {
   remove_stale_save_files(folder, std::time(nullptr));
   std::vector<std::string> paths;
   try {
-    auto children = Gio::File::create_for_path(folder)->enumerate_children("standard::name");
+    auto children =
+        Gio::File::create_for_path(folder)->enumerate_children("standard::name,standard::type");
     while (auto info = children->next_file()) {
-      if (!is_unfinished_save_name(info->get_name())) paths.push_back(folder + "/" + info->get_name());
+      if (is_unfinished_save_name(info->get_name())) continue;
+      if (info->get_file_type() != Gio::FILE_TYPE_REGULAR) {
+        debug_printf(0, "skipped %s/%s: not a regular file\n", folder.c_str(),
+                     info->get_name().c_str());
+        continue;
+      }
+      paths.push_back(folder + "/" + info->get_name());
     }
   } catch (const Glib::Error &e) {
     std::printf("Cannot list %s: %s\n", folder.c_str(), e.what().c_str());
@@ -41,6 +53,16 @@ std::map<std::string, std::string> known_upload_dates(MyApp &app) {
     std::printf("Cannot read the upload receipts: %s\n", why.c_str());
     return {};
   }
+}
+
+// What the list says of a file that describes no survey.
+std::string unreadable_label(const std::string &path) {
+  GStatBuf info;
+  if (g_stat(path.c_str(), &info) == 0 &&
+      static_cast<std::uint64_t>(info.st_size) > MAX_SURVEY_FILE_BYTES)
+    return Glib::ustring::compose(_("(too large to be a survey file: %1)"),
+                                  size_text(static_cast<std::uint64_t>(info.st_size)));
+  return "(corrupted survey file)";
 }
 
 } // namespace
@@ -59,6 +81,7 @@ void StartPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHost 
   upload_button = lookup_widget<Gtk::Button>(builder, "startp_upload_button");
   delete_button = lookup_widget<Gtk::Button>(builder, "startp_delete_button");
   export_button = lookup_widget<Gtk::Button>(builder, "startp_export_button");
+  my_dives_button = lookup_widget<Gtk::Button>(builder, "startp_my_dives_button");
   connect_buttons();
 
   survey_store = Gtk::TreeStore::create(survey_columns);
@@ -87,6 +110,7 @@ void StartPanel::connect_buttons() {
   mark_button->signal_clicked().connect(sigc::mem_fun(*this, &StartPanel::on_mark_clicked));
   delete_button->signal_clicked().connect(sigc::mem_fun(*this, &StartPanel::on_delete_clicked));
   export_button->signal_clicked().connect([this] { window->export_surveys_dialog(); });
+  my_dives_button->signal_clicked().connect([this] { window->show_my_dives(); });
 }
 
 void StartPanel::refresh_survey_list() {
@@ -107,7 +131,7 @@ void StartPanel::add_state_rows(MyApp::WhichDir state, const char *heading) {
     debug_printf(0, "child filename = %s\n", path.c_str());
     int member_id = -1;
     std::string description = describe_survey_file(*app, path, &member_id);
-    if (description.empty()) description = "(corrupted survey file)";
+    if (description.empty()) description = unreadable_label(path);
     const auto date = uploaded_on.find(path.substr(path.rfind('/') + 1));
     if (date != uploaded_on.end()) description += " - uploaded on " + date->second;
     by_member[member_id][path] = description;

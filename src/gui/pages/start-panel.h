@@ -65,6 +65,7 @@ public:
   Gtk::Button *upload_button = nullptr;
   Gtk::Button *delete_button = nullptr;
   Gtk::Button *export_button = nullptr;
+  Gtk::Button *my_dives_button = nullptr;
 
 private:
   void connect_buttons();

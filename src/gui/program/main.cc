@@ -9,6 +9,7 @@
 
 #include "gui/program/command-line.h"
 #include "core/base/debug-option.h"
+#include "core/base/xdg-folders.h"
 #include "gui/base/gtk-presenter.h"
 #include "gui/base/icons.h"
 #include "core/app/my-app.h"
@@ -37,6 +38,7 @@ int run_program(const Glib::RefPtr<Gtk::Application> &gtk_app) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
+  ignore_relative_xdg_folders();
   // A file-size limit must fail the write with a message, not end the
   // program with the survey unsaved.
   std::signal(SIGXFSZ, SIG_IGN);

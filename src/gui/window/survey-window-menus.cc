@@ -1,6 +1,7 @@
 // The window's actions, menu bar, hidden toolbar and help dialogs.
 #include <cstdio>
 
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/base/version.h"
 #include "core/net/upload.h"
@@ -32,6 +33,7 @@ const char *const MENU_DEFINITION = R"(<ui>
       <menuitem action='EditPaste'/>
     </menu>
     <menu action='ViewMenu'>
+      <menuitem action='ViewMyDives'/>
       <menuitem action='ViewToolbar'/>
     </menu>
     <menu action='HelpMenu'>
@@ -113,6 +115,8 @@ bool SurveyWindow::build_menus() {
   add_action("EditCopy", "Copy", "Copy", &W::on_unimplemented_action, Gtk::Stock::COPY);
   add_action("EditPaste", "Paste", "Paste", &W::on_unimplemented_action, Gtk::Stock::PASTE);
   add_menu_action("ViewMenu", "_View");
+  add_action("ViewMyDives", _("_My Dives"), _("Your surveys month by month and every species you have seen"),
+             &W::on_view_my_dives, NO_STOCK);
   add_toggle_action("ViewToolbar", "_Toolbar", "View toolbar", &W::on_view_toolbar, NO_STOCK);
   add_menu_action("WindowMenu", "_Window");
   add_menu_action("HelpMenu", "_Help");
@@ -152,7 +156,6 @@ bool SurveyWindow::build_menus() {
   if (toolbar)
     toolbar->hide();
   actions["EditMenu"]->set_visible(false);
-  actions["ViewMenu"]->set_visible(false);
   return true;
 }
 

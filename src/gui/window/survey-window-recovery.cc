@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/app/my-app.h"
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
 #include "gui/pages/confirm-panel.h"
@@ -19,6 +20,7 @@
 #include "gui/window/window-keeper.h"
 #include "gui/window/window-recovery.h"
 #include "gui/pages/member-panel.h"
+#include "gui/base/icons.h"
 #include "gui/dialogs/question-dialog.h"
 #include "gui/pages/survey-panel1.h"
 #include "gui/pages/survey-panel2.h"
@@ -192,31 +194,89 @@ const char *const RECOVER_TITLE = "Recover Unsaved Surveys?";
 const char *const DISCARD_TITLE = "Discard Unsaved Surveys?";
 const char *const DAMAGED_TITLE = "Damaged Recovery Copies";
 
+// Answers of the question about a survey whose file moved since.
+enum MovedAnswer { SAVE_AS_NEW = 1, DISCARD_COPY = 2 };
+
 Glib::ustring escaped(const std::string &text) { return Glib::Markup::escape_text(text); }
 
-// A path below the home folder as "~/...", as the user knows it.
+// A path below the home folder as "~/...", as the user knows it; a very long
+// one with its middle left out, so that the offer stays readable.
 std::string shown_path(const std::string &path) {
+  constexpr Glib::ustring::size_type LONGEST = 120, HEAD = 50;
   const std::string home = std::string(g_get_home_dir()) + "/";
-  return path.compare(0, home.size(), home) == 0 ? "~/" + path.substr(home.size()) : path;
+  const std::string near =
+      path.compare(0, home.size(), home) == 0 ? "~/" + path.substr(home.size()) : path;
+  gchar *display = g_filename_display_name(near.c_str());
+  Glib::ustring shown = display;
+  g_free(display);
+  if (shown.size() > LONGEST)
+    shown = shown.substr(0, HEAD) + "…" + shown.substr(shown.size() - (LONGEST - HEAD - 1));
+  return shown.raw();
 }
 
-Glib::ustring offer_text(MyApp &app, const std::vector<OrphanCopy> &copies) {
-  Glib::ustring text =
-      "MAROLA Survey ended before these surveys were saved; their last changes were kept:\n";
+Glib::ustring copy_list(MyApp &app, const std::vector<OrphanCopy> &copies) {
+  Glib::ustring text;
   for (const OrphanCopy &copy : copies) {
     std::string description = describe_survey_file(app, copy.path);
     if (description.empty()) description = "Survey";
-    text += "\n<b>" + escaped(description) + "</b>\n    last written " +
-            recovery_time_text(copy.info.written) + ", ";
+    text += (text.empty() ? "" : "\n") + Glib::ustring("<b>") + escaped(description) +
+            "</b>\n    last written " + recovery_time_text(copy.info.written) + ", ";
     text += copy.info.origin_path.empty()
                 ? Glib::ustring("never saved")
                 : "changes to the saved file " + escaped(shown_path(copy.info.origin_path));
     text += "\n";
   }
-  text +=
-      "\nRecover opens each in a window of its own, to be saved as usual.\n"
-      "Discard deletes them.\nLater keeps them for the next start.";
   return text;
+}
+
+Gtk::Label &offer_label(const Glib::ustring &markup) {
+  auto *label = Gtk::make_managed<Gtk::Label>();
+  label->set_markup(markup);
+  label->set_xalign(0);
+  label->set_line_wrap(true);
+  label->set_selectable(false);
+  return *label;
+}
+
+// The list scrolls within half the screen, so that however many copies
+// there are, the buttons below it stay on screen.
+int list_height_limit(Gtk::Window &parent) {
+  Gdk::Rectangle area(0, 0, 1024, 768);
+  Glib::RefPtr<Gdk::Display> display = Gdk::Display::get_default();
+  Glib::RefPtr<Gdk::Monitor> monitor =
+      parent.get_window() ? display->get_monitor_at_window(parent.get_window())
+                          : display->get_primary_monitor();
+  if (!monitor) monitor = display->get_monitor(0);
+  if (monitor) monitor->get_workarea(area);
+  return std::max(120, area.get_height() / 2);
+}
+
+int run_offer(Gtk::Window &parent, MyApp &app, const std::vector<OrphanCopy> &copies) {
+  Gtk::Dialog dialog(RECOVER_TITLE, parent, true);
+  if (!app_icons.empty()) dialog.set_icon_list(app_icons);
+  Gtk::Box &content = *dialog.get_content_area();
+  content.set_spacing(12);
+  content.set_border_width(12);
+  content.pack_start(offer_label(
+                         "MAROLA Survey ended before these surveys were saved; their last changes "
+                         "were kept:"),
+                     Gtk::PACK_SHRINK);
+  auto *scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->set_propagate_natural_height(true);
+  scroller->set_max_content_height(list_height_limit(parent));
+  scroller->add(offer_label(copy_list(app, copies)));
+  content.pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+  content.pack_start(
+      offer_label("Recover opens each in a window of its own, to be saved as usual.\n"
+                  "Discard deletes them.\nLater keeps them for the next start."),
+      Gtk::PACK_SHRINK);
+  dialog.add_button("Recover", Gtk::RESPONSE_ACCEPT);
+  dialog.add_button("Discard", Gtk::RESPONSE_REJECT);
+  dialog.add_button("Later", Gtk::RESPONSE_CANCEL);
+  dialog.set_default_response(Gtk::RESPONSE_ACCEPT);
+  dialog.show_all();
+  return dialog.run();
 }
 
 bool confirm_discard(SurveyWindow &parent, size_t count) {
@@ -229,30 +289,94 @@ bool confirm_discard(SurveyWindow &parent, size_t count) {
 }
 
 void report_damaged(const std::vector<DamagedCopy> &damaged) {
-  std::string list;
-  for (const DamagedCopy &copy : damaged)
-    list += "\n" + escaped(copy.kept_at) + ": " + escaped(copy.reason);
-  show_error_titled(DAMAGED_TITLE,
-                    "These recovery copies are not readable surveys. They were not deleted; "
-                    "they are kept here:%s",
-                    list.c_str());
+  std::string moved, stayed;
+  for (const DamagedCopy &copy : damaged) {
+    const std::string line = "\n" + escaped(copy.kept_at) + ": " + escaped(copy.reason);
+    if (copy.not_moved_because.empty())
+      moved += line;
+    else
+      stayed += line + " " +
+                Glib::ustring::compose(_("(could not be moved into damaged/: %1)"),
+                                       escaped(copy.not_moved_because))
+                    .raw();
+  }
+  std::string text;
+  if (!moved.empty())
+    text = "These recovery copies are not readable surveys. They were not deleted; "
+           "they are kept here:" + moved;
+  if (!stayed.empty())
+    text += (text.empty() ? "" : "\n\n") +
+            std::string(_("These recovery copies are not readable surveys. They were not "
+                          "deleted; they were left where they are:")) +
+            stayed;
+  show_error_titled(DAMAGED_TITLE, "%s", text.c_str());
 }
 
 // The recovered survey counts as changed, so closing asks to save it, and
 // is tied to the file it came from, so a save replaces that file (when no
 // one else changed it meanwhile).
-SurveyWindow *recover(MyApp &app, const OrphanCopy &copy) {
+SurveyWindow *recover(MyApp &app, const OrphanCopy &copy, bool tied = true) {
   SurveyWindow *fresh = make_kept_survey_window(app);
   if (fresh->load_survey(copy.path) != STATUS_OK) {
     discard_kept_window(fresh);
     return nullptr;
   }
-  fresh->survey.file_path = copy.info.origin_path;
-  fresh->survey.file_etag = copy.info.origin_etag;
+  fresh->survey.file_path = tied ? copy.info.origin_path : std::string();
+  fresh->survey.file_etag = tied ? copy.info.origin_etag : std::string();
   fresh->survey.saved_text.clear();
   fresh->survey.saved_text_no_member.clear();
   fresh->write_recovery_copy();
   fresh->show();
+  return fresh;
+}
+
+const char *state_name(MyApp::WhichDir state) {
+  return state == MyApp::UPLOADED ? "Uploaded" : "Ready To Upload";
+}
+
+// The saved file of a recovered survey moved on (marked or uploaded by
+// another window or program): saving over where it was would make a second
+// live copy of it, and from "Uploaded" send the same dive twice.
+int ask_about_moved(SurveyWindow &parent, MyApp &app, const OrphanCopy &copy,
+                    const std::string &moved, MyApp::WhichDir where) {
+  std::string description = describe_survey_file(app, copy.path);
+  if (description.empty()) description = "Survey";
+  const Glib::ustring already =
+      where == MyApp::UPLOADED
+          ? _("That survey was already uploaded: the recovered changes are not part of it, and "
+              "it cannot take them any more.")
+          : _("That survey is ready to upload without the recovered changes.");
+  const Glib::ustring text =
+      "<b>" + escaped(description) + "</b>\n" +
+      Glib::ustring::compose(_("Its saved file was moved to “%1” since the changes were kept:"),
+                             state_name(where)) +
+      "\n    " + escaped(shown_path(moved)) + "\n\n" + already + "\n\n" +
+      _("Save as New Survey keeps the recovered work as a survey of its own in “In Progress”.\n"
+        "Discard deletes the recovered changes.");
+  return run_question(parent, _("Recovered Survey Has Moved"), text, Gtk::MESSAGE_WARNING,
+                      {{_("Save as New Survey"), SAVE_AS_NEW}, {_("Discard"), DISCARD_COPY}},
+                      SAVE_AS_NEW);
+}
+
+// Recovers one copy; the old copy goes once the new window keeps the work
+// (in a copy of its own, or in a saved file).
+SurveyWindow *recover_one(SurveyWindow &first, MyApp &app, RecoveryStore &store,
+                          const OrphanCopy &copy) {
+  MyApp::WhichDir where = MyApp::IN_PROGRESS;
+  const std::string moved = find_moved_survey(app, copy.info.origin_path, where);
+  if (moved.empty()) {
+    SurveyWindow *fresh = recover(app, copy);
+    if (fresh && fresh->recovery && fresh->recovery->kept()) store.discard(copy);
+    return fresh;
+  }
+  const int answer = ask_about_moved(first, app, copy, moved, where);
+  if (answer == DISCARD_COPY) store.discard(copy);
+  if (answer != SAVE_AS_NEW) return nullptr;
+  SurveyWindow *fresh = recover(app, copy, false);
+  if (!fresh) return nullptr;
+  if (fresh->save_as_new_survey(MyApp::IN_PROGRESS, SAVE_SILENT) == STATUS_OK ||
+      (fresh->recovery && fresh->recovery->kept()))
+    store.discard(copy);
   return fresh;
 }
 
@@ -269,20 +393,10 @@ std::vector<SurveyWindow *> offer_recovered_surveys(SurveyWindow &first) {
   if (!damaged.empty()) report_damaged(damaged);
   if (copies.empty()) return opened;
 
-  const int answer =
-      run_question(first, RECOVER_TITLE, offer_text(app, copies), Gtk::MESSAGE_QUESTION,
-                   {{"Recover", Gtk::RESPONSE_ACCEPT},
-                    {"Discard", Gtk::RESPONSE_REJECT},
-                    {"Later", Gtk::RESPONSE_CANCEL}},
-                   Gtk::RESPONSE_ACCEPT);
+  const int answer = run_offer(first, app, copies);
   if (answer == Gtk::RESPONSE_ACCEPT) {
-    for (const OrphanCopy &copy : copies) {
-      SurveyWindow *fresh = recover(app, copy);
-      if (!fresh) continue;
-      opened.push_back(fresh);
-      // The old copy goes only once the new window keeps one of its own.
-      if (fresh->recovery && fresh->recovery->kept()) store.discard(copy);
-    }
+    for (const OrphanCopy &copy : copies)
+      if (SurveyWindow *fresh = recover_one(first, app, store, copy)) opened.push_back(fresh);
     if (!opened.empty() && !first.survey_has_changes()) first.hide();
   } else if (answer == Gtk::RESPONSE_REJECT && confirm_discard(first, copies.size())) {
     for (const OrphanCopy &copy : copies) store.discard(copy);

@@ -5,6 +5,7 @@
 #include <glibmm/markup.h>
 
 #include "core/base/debug.h"
+#include "core/base/i18n.h"
 #include "gui/base/icons.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
@@ -21,7 +22,7 @@ namespace {
 
 const char *const NOT_SAVED_TITLE = "ERROR: Survey NOT Saved!!!";
 
-enum SavedAnswer { START_NEW = 1, QUIT_PROGRAM = 2, OPEN_SAVED = 3 };
+enum SavedAnswer { START_NEW = 1, QUIT_PROGRAM = 2, OPEN_SAVED = 3, SAVE_AS_NEW = 4 };
 
 std::string folder_of(const std::string &path) {
   const std::string::size_type slash = path.rfind('/');
@@ -124,22 +125,72 @@ int SurveyWindow::save_survey(MyApp::WhichDir folder, SaveMode mode) {
                              "This survey was already uploaded and cannot be changed offline.");
   std::string target = survey.file_path;
   try {
-    std::string error_text;
-    if (build_survey_xml(error_text, false) != STATUS_OK) throw error_text;
-    bool shortened = false;
-    const std::string base = survey_file_base_name(survey_name_parts(), &shortened);
-    if (shortened)
-      std::printf("Member id and zone code shortened in the file name %s so that it fits\n",
-                  base.c_str());
-    target = find_free_survey_path(app->survey_dir(folder), base, survey.file_path);
-    const std::string old_path = survey.file_path;
-    const std::string old_etag = survey.file_etag;
-    record_saved_file(target, replace_survey_file(target, survey.document_text, old_etag));
-    forget_recovery_copy();
-    remove_moved_copy(old_path, old_etag, target);
-    start_page->refresh_survey_list();
+    write_survey_file(folder, survey.file_path, target);
   } catch (...) {
-    const std::string why = capture_error_text("Unknown error (sorry!)", "Unknown exception (sorry!)");
+    const std::string why =
+        capture_error_text("Unknown error (sorry!)", "Unknown exception (sorry!)");
+    if (why == FILE_CHANGED_MESSAGE) return offer_save_as_new(folder, mode, target);
+    return show_error_titled(NOT_SAVED_TITLE, "FAILED to save survey to %s!\n%s",
+                             Glib::Markup::escape_text(target).c_str(),
+                             Glib::Markup::escape_text(why).c_str());
+  }
+  if (mode != SAVE_SILENT) show_saved_dialog(mode);
+  return STATUS_OK;
+}
+
+// Writes the survey into `folder` under a name made from its contents;
+// `tied_path` is the file it replaces (empty: a new file beside any other);
+// `as_new` keeps the name free in every state folder.
+// Throws why it could not; `target` then names the file it tried.
+void SurveyWindow::write_survey_file(MyApp::WhichDir folder, std::string tied_path,
+                                     std::string &target, bool as_new) {
+  std::string error_text;
+  if (build_survey_xml(error_text, false) != STATUS_OK) throw error_text;
+  bool shortened = false;
+  const std::string base = survey_file_base_name(survey_name_parts(), &shortened);
+  if (shortened)
+    std::printf("Member id and zone code shortened in the file name %s so that it fits\n",
+                base.c_str());
+  // Saved as new, a survey takes a name no state folder holds: it is no
+  // other survey's continuation.
+  std::vector<std::string> others;
+  if (as_new)
+    for (MyApp::WhichDir state : {MyApp::IN_PROGRESS, MyApp::READY_TO_UPLOAD, MyApp::UPLOADED})
+      if (state != folder) others.push_back(app->survey_dir(state));
+  target = find_free_survey_path(app->survey_dir(folder), base, tied_path, others);
+  const std::string old_etag = tied_path.empty() ? std::string() : survey.file_etag;
+  record_saved_file(target, replace_survey_file(target, survey.document_text, old_etag));
+  forget_recovery_copy();
+  remove_moved_copy(tied_path, old_etag, target);
+  start_page->refresh_survey_list();
+}
+
+// Another program changed the file since: it is not overwritten, and every
+// further save of it would be refused the same way. A new file keeps both
+// versions, theirs and the diver's.
+int SurveyWindow::offer_save_as_new(MyApp::WhichDir folder, SaveMode mode,
+                                    const std::string &refused) {
+  const Glib::ustring text =
+      Glib::ustring::compose("FAILED to save survey to %1!\n%2\n\n",
+                             Glib::Markup::escape_text(refused),
+                             Glib::Markup::escape_text(FILE_CHANGED_MESSAGE)) +
+      _("Save as New Survey keeps both versions: the other program's in its file, and this "
+        "survey in a new file beside it.");
+  std::fprintf(stderr, "*** ERROR: %s\n", text.c_str());
+  const int answer =
+      run_question(*this, NOT_SAVED_TITLE, text, Gtk::MESSAGE_ERROR,
+                   {{_("Save as New Survey"), SAVE_AS_NEW}, {"OK", Gtk::RESPONSE_OK}}, SAVE_AS_NEW);
+  if (answer != SAVE_AS_NEW) return STATUS_ERROR;
+  return save_as_new_survey(folder, mode);
+}
+
+int SurveyWindow::save_as_new_survey(MyApp::WhichDir folder, SaveMode mode) {
+  std::string target;
+  try {
+    write_survey_file(folder, std::string(), target, true);
+  } catch (...) {
+    const std::string why =
+        capture_error_text("Unknown error (sorry!)", "Unknown exception (sorry!)");
     return show_error_titled(NOT_SAVED_TITLE, "FAILED to save survey to %s!\n%s",
                              Glib::Markup::escape_text(target).c_str(),
                              Glib::Markup::escape_text(why).c_str());

@@ -1,3 +1,4 @@
+#include "gui/pages/my-dives-view.h"
 #include "gui/window/survey-window.h"
 
 #include <glibmm/markup.h>
@@ -80,6 +81,7 @@ SurveyWindow::SurveyWindow(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Buil
 // notebook that no longer holds the page (a Gtk-CRITICAL each). Without
 // tabs shown, no tab is looked up.
 SurveyWindow::~SurveyWindow() {
+  my_dives_view.reset();
   // Its handlers write from the pages, which are about to go.
   recovery.reset();
   // Every page goes with the window, as it always has.
@@ -122,6 +124,36 @@ void SurveyWindow::setup_window(const Glib::RefPtr<Gtk::Builder> &builder, MyApp
   resize(900, 600);
   record_baselines();
   setup_recovery();
+  for (Gtk::Widget *page : std::vector<Gtk::Widget *>{member_page, location_page, conditions_page,
+                                                      listed_page, unlisted_page})
+    follow_validity_of(*page);
+  for (const Glib::RefPtr<Gtk::TreeStore> &store : {listed_store, unlisted_store})
+    store->signal_row_changed().connect(
+        sigc::hide(sigc::hide(sigc::mem_fun(*this, &SurveyWindow::note_validity_change))));
+}
+
+void SurveyWindow::follow_validity_of(Gtk::Widget &widget) {
+  auto changed = sigc::mem_fun(*this, &SurveyWindow::note_validity_change);
+  if (auto *entry = dynamic_cast<Gtk::Entry *>(&widget))
+    entry->signal_changed().connect(changed);
+  else if (auto *combo = dynamic_cast<Gtk::ComboBox *>(&widget))
+    combo->signal_changed().connect(changed);
+  else if (auto *toggle = dynamic_cast<Gtk::ToggleButton *>(&widget))
+    toggle->signal_toggled().connect(changed);
+  if (auto *container = dynamic_cast<Gtk::Container *>(&widget))
+    for (Gtk::Widget *child : container->get_children()) follow_validity_of(*child);
+}
+
+void SurveyWindow::note_validity_change() {
+  if (validity_pending || taking_down) return;
+  validity_pending = true;
+  // Bound to the window, so that a window taken down first is never reached.
+  Glib::signal_idle().connect_once(sigc::mem_fun(*this, &SurveyWindow::check_validity));
+}
+
+void SurveyWindow::check_validity() {
+  validity_pending = false;
+  if (!taking_down) confirm_page->follow_validity();
 }
 
 void SurveyWindow::look_up_dialogs(const Glib::RefPtr<Gtk::Builder> &builder) {

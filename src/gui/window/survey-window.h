@@ -26,6 +26,7 @@ class HttpClient;
 struct SpeciesListEntry;
 struct SurveyElement;
 class WindowRecovery;
+class MyDivesView;
 
 // The document window: one survey on seven notebook pages.  Operations of
 // other subsystems (saving, loading, species trees, uploads) are members
@@ -116,6 +117,11 @@ public:
   // the save dialog was cancelled or there was nothing to export.
   void on_export_surveys(const Glib::ustring &action_name);
   int export_surveys_dialog() override;
+  // "My Dives" (survey-window-records.cc): one view per window, made when
+  // first shown and read afresh each time.
+  void show_my_dives() override;
+  void on_view_my_dives(const Glib::ustring &action_name);
+  std::unique_ptr<MyDivesView> my_dives_view;
   // Loading, saving, opening and closing surveys (survey/survey-window-*.cc).
   bool survey_has_changes();
   int load_survey(const std::string &path);
@@ -123,6 +129,11 @@ public:
   void say_why_survey_cannot_be_saved();
   bool check_file_save_okay(const Glib::ustring &reason) override;
   int save_survey(MyApp::WhichDir folder, SaveMode mode);
+  void write_survey_file(MyApp::WhichDir folder, std::string tied_path, std::string &target,
+                         bool as_new = false);
+  int offer_save_as_new(MyApp::WhichDir folder, SaveMode mode, const std::string &refused);
+  // Saves into `folder` as a new file, whatever file the window was tied to.
+  int save_as_new_survey(MyApp::WhichDir folder, SaveMode mode);
   SurveyNameParts survey_name_parts() const;
   void record_saved_file(const std::string &path, const std::string &etag);
   void remove_moved_copy(const std::string &old_path, const std::string &old_etag,
@@ -145,6 +156,13 @@ public:
   void forget_recovery_copy();
   void forget_recovery_copies_of(const std::string &path);
   std::shared_ptr<WindowRecovery> recovery;
+
+  // The ready and upload buttons follow every change of the pages once the
+  // confirmation page has checked the survey (one check per idle moment).
+  void follow_validity_of(Gtk::Widget &widget);
+  void note_validity_change();
+  void check_validity();
+  bool validity_pending = false;
 
   // Says in a debug line that an operation is not part of this build yet.
   void not_available_yet(const char *operation);
