@@ -779,13 +779,20 @@ TEST_F(NetWindowTest, WindowGoesOnDrawingBehindTheProgressDialog) {
   EXPECT_FALSE(window->get_window()->get_cursor());
 }
 
-TEST_F(NetWindowTest, CancelEndsTheUploadAsAFailure) {
+// Cancel once the survey has reached the server: it may keep it, so the
+// diver is told, the receipt says so and the survey stays ready.
+TEST_F(NetWindowTest, CancelAfterTheSurveyWentOutSaysTheServerMayHaveIt) {
   SurveyServer server(same_versions({"--delay", "2"}));
   use(server);
   std::string path = ready("6-PNW-20240301-0900.MAROLA-Survey");
   window->survey.file_path = path;
   DialogAnswerer dialogs;
-  dialogs.answer_progress("gtk-cancel", shows("Sending the survey 6-PNW-20240301-0900"))
+  dialogs
+      .answer_progress("gtk-cancel",
+                       [&](GtkDialog *dialog) {
+                         return shows("Sending the survey 6-PNW-20240301-0900")(dialog) &&
+                                server.requests().size() == 1;
+                       })
       .answer("OK")
       .answer("OK");
 
@@ -795,15 +802,50 @@ TEST_F(NetWindowTest, CancelEndsTheUploadAsAFailure) {
   ASSERT_EQ(3u, dialogs.seen().size());
   EXPECT_EQ(ProgressWaiter::TITLE, dialogs.seen()[0].title);
   EXPECT_EQ((std::vector<std::string>{"gtk-cancel"}), dialogs.seen()[0].buttons);
-  EXPECT_EQ("Upload Failed!", dialogs.seen()[1].title);
-  EXPECT_EQ("Failed to upload file: cancelled", dialogs.seen()[1].text);
+  EXPECT_EQ("Upload Cancelled", dialogs.seen()[1].title);
+  EXPECT_EQ("Upload cancelled after the survey was sent: the server may have received it. The "
+            "survey stays in Ready To Upload.",
+            dialogs.seen()[1].text);
   EXPECT_EQ("Program and Data are Up To Date", dialogs.seen()[2].title);
   EXPECT_TRUE(exists(path));
   EXPECT_FALSE(window->survey.is_uploaded);
+  const auto receipts =
+      read_upload_receipts(app->survey_dir(MyApp::TOP_LEVEL) + "/upload-receipts.csv");
+  ASSERT_EQ(1u, receipts.size());
+  EXPECT_FALSE(receipts[0].uploaded);
+  EXPECT_TRUE(receipts[0].maybe_received);
+  EXPECT_NE(std::string::npos,
+            read_test_file(app->survey_dir(MyApp::TOP_LEVEL) + "/upload-receipts.csv")
+                .find(",server may have received it,"));
   // One request at a time: the version queries came after the upload ended.
   auto requests = server.requests();
   ASSERT_EQ(3u, requests.size());
   EXPECT_EQ("POST", requests[0]["method"]);
+}
+
+// In Upload All a cancelled survey stays ready and is not offered again.
+TEST_F(NetWindowTest, UploadAllKeepsACancelledSurveyReady) {
+  SurveyServer server(same_versions({"--delay", "2"}));
+  use(server);
+  std::vector<std::string> paths = {ready("a.MAROLA-Survey"), ready("b.MAROLA-Survey")};
+  DialogAnswerer dialogs;
+  dialogs.answer_progress("gtk-cancel", [&](GtkDialog *) { return server.requests().size() == 1; })
+      .answer("OK")
+      .answer("gtk-no")
+      .answer(DialogAnswerer::CLOSE)
+      .answer("OK");
+
+  window->upload_surveys(paths);
+
+  EXPECT_EQ((std::vector<std::string>{ProgressWaiter::TITLE, "Upload Cancelled",
+                                      "Continue uploading surveys?", "Upload Failed",
+                                      "Program and Data are Up To Date"}),
+            titles(dialogs));
+  EXPECT_NE(std::string::npos, dialogs.seen()[2].text.find(paths[1]));
+  EXPECT_EQ(std::string::npos, dialogs.seen()[2].text.find(paths[0]));
+  EXPECT_TRUE(exists(paths[0]));
+  EXPECT_TRUE(exists(paths[1]));
+  EXPECT_FALSE(exists(app->survey_dir(MyApp::IN_PROGRESS) + "/a.MAROLA-Survey"));
 }
 
 TEST_F(DataUpdateTest, ArchiveProgressCountsBytesAndCancels) {

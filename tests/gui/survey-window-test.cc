@@ -283,15 +283,19 @@ TEST_F(SurveyWindowTest, ContactRunsItsDialogAndHidesIt) {
 
 TEST_F(SurveyWindowTest, AbundanceMenusFollowTheChoiceLists) {
   ASSERT_EQ(window->abundance_menus.size(), 100u);
-  EXPECT_EQ(window->abundance_menus[0], nullptr);
-  EXPECT_EQ(window->abundance_menus[4], nullptr); // the species-only type has no choices
-  ASSERT_NE(window->abundance_menus[1], nullptr);
+  // None is made before its survey type is needed.
+  for (const auto &menu : window->abundance_menus) EXPECT_EQ(menu, nullptr);
+  EXPECT_EQ(window->abundance_menu(0), nullptr);
+  EXPECT_EQ(window->abundance_menu(4), nullptr); // the species-only type has no choices
+  EXPECT_EQ(window->abundance_menu(100), nullptr);
+  ASSERT_NE(window->abundance_menu(1), nullptr);
+  EXPECT_EQ(window->abundance_menu(1), window->abundance_menus[1].get()); // made once
   std::vector<std::string> labels;
-  for (Gtk::Widget *item : window->abundance_menus[1]->get_children())
+  for (Gtk::Widget *item : window->abundance_menu(1)->get_children())
     labels.push_back(static_cast<Gtk::MenuItem *>(item)->get_label());
   EXPECT_EQ(labels, (std::vector<std::string>{"None", "Single (1)", "Few (2-10)", "Many (11-100)"}));
-  ASSERT_NE(window->abundance_menus[99], nullptr);
-  EXPECT_EQ(window->abundance_menus[99]->get_children().size(), 2u); // None, Present
+  ASSERT_NE(window->abundance_menu(99), nullptr);
+  EXPECT_EQ(window->abundance_menu(99)->get_children().size(), 2u); // None, Present
 }
 
 TEST_F(SurveyWindowTest, UploadingAnUploadedSurveyIsRefused) {

@@ -37,8 +37,8 @@ std::string write_survey(const std::string &name = "a.MAROLA-Survey") {
 }
 
 // A data set the loader stand-in takes: metadata and one table.
-std::string make_data_set(const std::string &timestamp) {
-  std::string dir = make_test_dir("set") + "/data-files";
+std::string make_data_set(const std::string &timestamp,
+                          const std::string &dir = make_test_dir("set") + "/data-files") {
   g_mkdir(dir.c_str(), 0755);
   write_test_file(dir + "/data-file-info.txt",
                   "version=1\ntimestamp=" + timestamp + "\nupdated=day " + timestamp + "\n");
@@ -90,6 +90,15 @@ long long disk_use(const std::string &path) {
   tree_bytes_total = 0;
   nftw(path.c_str(), add_size, 16, FTW_PHYS);
   return tree_bytes_total;
+}
+
+int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
+  std::remove(path);
+  return 0;
+}
+
+void remove_tree(const std::string &path) {
+  nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 bool has_staging(const std::string &dir) {
@@ -486,5 +495,236 @@ TEST(AnsweredUpload, KeepsStatusAndHeadersForTheRecord) {
     success_header |= name == "X-Survey-Upload-Successful";
   EXPECT_TRUE(success_header);
 }
+
+// 9. An encrypted request is never sent on to a plain address.
+
+// A certificate for 127.0.0.1 that a client told to trust it accepts.
+std::string trusted_certificate(std::string &key) {
+  std::string dir = make_test_dir("tls-trusted");
+  key = dir + "/key.pem";
+  std::string cert = dir + "/cert.pem";
+  gint status = -1;
+  std::string command =
+      "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 2 "
+      "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+      key + " -out " + cert;
+  g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, &status, nullptr);
+  return status == 0 ? cert : "";
+}
+
+struct DowngradeCase {
+  const char *name;
+  const char *redirect;  // the server option that redirects the request
+  const char *moved;     // where it is sent, below the plain server
+};
+
+class Downgrade : public testing::TestWithParam<DowngradeCase> {
+ protected:
+  void SetUp() override {
+    std::string key;
+    cert = trusted_certificate(key);
+    ASSERT_FALSE(cert.empty()) << "openssl could not make a certificate";
+    plain = std::make_unique<SurveyServer>(
+        std::vector<std::string>{"--data-dir", make_data_set("2020")});
+    secure = std::make_unique<SurveyServer>(std::vector<std::string>{
+        "--tls", cert, key, GetParam().redirect, "302", "--redirect-base",
+        "http://127.0.0.1:" + std::to_string(plain->port()), "--data-dir", make_data_set("2020")});
+    client.set_trusted_certificates(cert);
+  }
+  std::string https(const std::string &url) { return "https" + url.substr(4); }
+  std::string refusal() {
+    return "the server sent the request to an unencrypted address (http://127.0.0.1:" +
+           std::to_string(plain->port()) + GetParam().moved + ")";
+  }
+
+  std::string cert;
+  std::unique_ptr<SurveyServer> plain, secure;
+  HttpClient client{false, 5};
+};
+
+TEST_P(Downgrade, IsAFailureAndReachesNothing) {
+  const std::string kind = GetParam().name;
+  RecordedReports recorded;
+  if (kind == "VersionQuery") {
+    ProgramVersionAnswer answer = query_program_version(client, https(secure->version_url()));
+    EXPECT_FALSE(answer.usable);
+    EXPECT_EQ(refusal(), answer.failure);
+    // The check's report names the reason.
+    struct Host : UpdateHost {
+      bool announce_program(const std::string &) override { return true; }
+      bool offer_data(const std::string &) override { return false; }
+      int install_data(HttpClient &, const std::string &) override { return STATUS_ERROR; }
+      void report_up_to_date() override {}
+    } host;
+    EXPECT_EQ(STATUS_ERROR,
+              run_update_check(client, https(secure->version_url()), {"1", "2019", "2019"}, host));
+    ASSERT_EQ(1u, recorded.reports.size());
+    EXPECT_EQ("Failed to contact MAROLA server\n" + refusal(), recorded.reports[0].text);
+  } else if (kind == "Upload") {
+    UploadResult result = send_survey_file(client, https(secure->upload_url()), write_survey());
+    EXPECT_FALSE(result.accepted);
+    EXPECT_EQ("Failed to upload file: " + refusal(), result.failure_text);
+  } else {
+    std::string local = make_test_dir("local");
+    write_test_file(local + "/current-offline-data.tar.bz2", "the previous archive");
+    struct Loader : DataSetLoader {
+      bool check(const std::string &) override { return true; }
+      int reload() override { return STATUS_OK; }
+      std::string in_use_timestamp() override { return "2019"; }
+    } loader;
+    EXPECT_EQ(STATUS_ERROR, download_and_install(client, https(secure->url(ARCHIVE_PATH)), local,
+                                                 "help@example.org", loader));
+    ASSERT_EQ(1u, recorded.reports.size());
+    EXPECT_EQ("Failed to download data update! (302)\n" + refusal(), recorded.reports[0].text);
+    EXPECT_EQ("the previous archive", read_test_file(local + "/current-offline-data.tar.bz2"));
+  }
+  EXPECT_EQ(kind == "VersionQuery" ? 2u : 1u, secure->requests().size());
+  EXPECT_TRUE(plain->requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, Downgrade,
+    testing::Values(DowngradeCase{"VersionQuery", "--redirect-version",
+                                  "/moved/offline-data-entry/?get-version=windows"},
+                    DowngradeCase{"Archive", "--redirect-archive",
+                                  "/moved/offline-data-entry/current-offline-data.tar.bz2"},
+                    DowngradeCase{"Upload", "--redirect-upload",
+                                  "/moved/dataentry/upload-survey.php"}),
+    [](const testing::TestParamInfo<DowngradeCase> &info) { return info.param.name; });
+
+// An encrypted address may still send a query on to another encrypted one.
+TEST(SecureRedirect, IsFollowed) {
+  std::string key, cert = trusted_certificate(key);
+  ASSERT_FALSE(cert.empty()) << "openssl could not make a certificate";
+  SurveyServer server({"--tls", cert, key, "--redirect-version", "301"});
+  HttpClient client(false, 5);
+  client.set_trusted_certificates(cert);
+  ProgramVersionAnswer answer =
+      query_program_version(client, "https" + server.version_url().substr(4));
+  EXPECT_TRUE(answer.usable) << answer.failure;
+  ASSERT_EQ(2u, server.requests().size());
+  EXPECT_EQ("/moved/offline-data-entry/", server.requests()[1]["path"]);
+}
+
+// 10. The download itself keeps the free-space reserve; an archive that did
+// not fit when unpacked is not left on the disk.
+
+// The local data folder on a disk of its own where one is at hand: other
+// programs change the free space of the usual one by megabytes a second.
+class QuietDisk : public UnpackBound {
+ protected:
+  void SetUp() override {
+    UnpackBound::SetUp();
+    std::string pattern = "/dev/shm/marola-local-XXXXXX";
+    if (g_access("/dev/shm", W_OK) != 0 || !g_mkdtemp(&pattern[0])) return;
+    local = quiet = pattern;
+    loader.dir = local;
+    make_data_set("2019", local + "/data-files");
+  }
+  void TearDown() override {
+    if (!quiet.empty()) remove_tree(quiet);
+  }
+  std::string quiet;
+};
+
+class DownloadSpace : public QuietDisk, public testing::WithParamInterface<bool> {};
+
+TEST_P(DownloadSpace, StopsBeforeTheReserve) {
+  write_test_file(local + "/current-offline-data.tar.bz2", "the previous archive");
+  InstallLimits limits;
+  limits.max_archive_bytes = 512 * MIB;
+  // Room for 8 MiB of the 256 MiB archive, and for what other programs free
+  // on the disk meanwhile.
+  limits.unpack.free_space_reserve = free_disk_bytes(local) - 8 * MIB;
+  std::vector<std::string> server = {"--archive-bytes", QUARTER_GIB};
+  if (GetParam()) server.push_back("--no-length");
+
+  EXPECT_EQ(STATUS_ERROR, install(server, limits));
+
+  expect_refused("Not enough free disk space for the new data files in " + local);
+  EXPECT_EQ("the previous archive", read_test_file(local + "/current-offline-data.tar.bz2"));
+  EXPECT_FALSE(
+      g_file_test((local + "/current-offline-data.tar.bz2.part").c_str(), G_FILE_TEST_EXISTS));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, DownloadSpace, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                           return info.param ? "Unannounced" : "Announced";
+                         });
+
+TEST_F(QuietDisk, AnArchiveThatDidNotFitIsRemoved) {
+  InstallLimits limits;
+  // The small archive fits; the 128 MiB it unpacks to does not, even when
+  // other programs free some of the disk meanwhile.
+  limits.unpack.max_bytes = 512 * MIB;
+  limits.unpack.free_space_reserve = free_disk_bytes(local) - 16 * MIB;
+  EXPECT_EQ(STATUS_ERROR, install({"--bomb-bytes", std::to_string(128 * MIB)}, limits));
+  expect_refused("Not enough free disk space for the new data files in " + local);
+  EXPECT_FALSE(g_file_test((local + "/current-offline-data.tar.bz2").c_str(), G_FILE_TEST_EXISTS));
+}
+
+// 11. A chunked archive whose chunk sizes cannot be read is malformed and
+// replaces nothing; a well-formed one still goes in.
+
+class MalformedChunks : public UnpackBound, public testing::WithParamInterface<const char *> {};
+
+TEST_P(MalformedChunks, AreRefusedAndKeepThePreviousArchive) {
+  write_test_file(local + "/current-offline-data.tar.bz2", "the previous archive");
+  EXPECT_EQ(STATUS_ERROR, install({"--bad-chunk-size", GetParam()}));
+  ASSERT_EQ(1u, recorded.reports.size());
+  // The report is markup.
+  EXPECT_EQ("Failed to download data update! (200)\nthe server&apos;s answer was malformed",
+            recorded.reports[0].text);
+  EXPECT_FALSE(loader.checked);
+  EXPECT_EQ("the previous archive", read_test_file(local + "/current-offline-data.tar.bz2"));
+  EXPECT_FALSE(
+      g_file_test((local + "/current-offline-data.tar.bz2.part").c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_EQ("2019", DataFileInfo(local + "/data-files/").timestamp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MalformedChunks, testing::Values("ffffffffffffffff", "-1", "zz"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                           return std::string(info.param[0] == 'f'   ? "AllOnes"
+                                              : info.param[0] == '-' ? "Negative"
+                                                                     : "NotANumber");
+                         });
+
+TEST_F(UnpackBound, WellFormedChunksGoIn) {
+  EXPECT_EQ(STATUS_DATA_RELOADED, install({"--chunked"}));
+  EXPECT_TRUE(recorded.reports.empty());
+  EXPECT_EQ("2020", DataFileInfo(local + "/data-files/").timestamp);
+}
+
+// 12. An answer whose header breaks the limits says so in words; endless
+// informational answers are cut off.
+
+struct HeaderCase {
+  const char *name;
+  std::vector<std::string> server;
+  const char *outcome;
+};
+
+class HeaderLimits : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderLimits, AreNamedInTheFailure) {
+  SurveyServer server(GetParam().server);
+  HttpClient client(false, 5);
+  UploadResult result = send_survey_file(client, server.upload_url(), write_survey());
+  EXPECT_EQ(GetParam().outcome, result.accepted ? "uploaded" : result.failure_text);
+  HttpResponse version = client.get(server.version_url() + "windows");
+  EXPECT_EQ(result.accepted ? "" : "the server's answer was malformed or too large",
+            version.failure);
+}
+
+const char *const TOO_LARGE =
+    "Failed to upload file: the server's answer was malformed or too large";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, HeaderLimits,
+    testing::Values(HeaderCase{"LongLine", {"--long-header", "70000"}, TOO_LARGE},
+                    HeaderCase{"ManyLines", {"--many-headers", "5000"}, TOO_LARGE},
+                    HeaderCase{"EndlessInformational", {"--informational", "2000"}, TOO_LARGE},
+                    HeaderCase{"FewInformational", {"--informational", "2"}, "uploaded"}),
+    [](const testing::TestParamInfo<HeaderCase> &info) { return info.param.name; });
 
 }  // namespace

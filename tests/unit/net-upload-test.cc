@@ -97,6 +97,26 @@ INSTANTIATE_TEST_SUITE_P(
                    "Failed to upload file: Unknown (error header missing)"}),
     [](const testing::TestParamInfo<AnswerCase> &info) { return info.param.name; });
 
+// A cancel is told apart by whether the survey had gone out.
+TEST(UploadFailure, ACancelSaysWhetherTheServerMayHaveTheSurvey) {
+  HttpResponse cancelled;
+  cancelled.status = 1;
+  cancelled.failure = CANCELLED_REASON;
+  UploadResult before = judge_upload_response(cancelled);
+  EXPECT_TRUE(before.cancelled);
+  EXPECT_FALSE(before.maybe_received);
+  EXPECT_EQ("Failed to upload file: cancelled", before.failure_text);
+  cancelled.request_sent = true;
+  UploadResult after = judge_upload_response(cancelled);
+  EXPECT_TRUE(after.cancelled);
+  EXPECT_TRUE(after.maybe_received);
+  EXPECT_EQ("Upload Cancelled", after.failure_title);
+  EXPECT_EQ(MAYBE_RECEIVED_TEXT, after.failure_text);
+  // Another failure after the survey went out is no cancel.
+  cancelled.failure = "the connection to the server broke off";
+  EXPECT_FALSE(judge_upload_response(cancelled).cancelled);
+}
+
 TEST(UploadFailure, NoServerIsATransportFailure) {
   int port;
   {

@@ -523,6 +523,20 @@ TEST_F(SurveyExportTest, AFolderThatCannotBeWrittenLeavesNothing) {
   EXPECT_FALSE(g_file_test(missing.c_str(), G_FILE_TEST_EXISTS));
 }
 
+// The failure names the file the user chose, never the temporary one beside it.
+TEST_F(SurveyExportTest, AFailedWriteNamesTheChosenFile) {
+  g_mkdir(dir.file("a-folder").c_str(), 0755);
+  for (const std::string &chosen : {dir.file("no-such-folder/out.csv"), dir.file("a-folder")}) {
+    try {
+      write_export_file(chosen, "a\r\n");
+      ADD_FAILURE() << "written: " << chosen;
+    } catch (const Glib::ustring &why) {
+      EXPECT_NE(why.raw().find(chosen + ": "), std::string::npos) << why;
+      EXPECT_EQ(why.raw().find(".saving-"), std::string::npos) << why;
+    }
+  }
+}
+
 // The table of a fixture set, read back by Python's csv module: exactly
 // the expected rows, quoting and line ends included.
 TEST_F(SurveyExportTest, PythonsCsvModuleReadsTheExpectedRows) {

@@ -315,6 +315,25 @@ TEST(ToolReceipts, PrintsOneLinePerUpload) {
             "(X-Survey-Upload-Error: Not a member): Failed to upload file: Not a member\n");
 }
 
+// What the log holds reaches the terminal without a control character.
+TEST(ToolReceipts, PrintsNoControlCharacters) {
+  TempDir dir;
+  const std::string log = dir.write(
+      "upload-receipts.csv",
+      "2026-12-18T21:05:00+01:00,b.MAROLA-Survey,http://h/up,failed,403,,"
+      "\x1b]0;owned\x07\x1b[2J\xc2\x9b"
+      "1m\xe2\x80\xae,m\x7f\r\n"
+      "2026-12-18T21:06:00+01:00,c.MAROLA-Survey,http://h/up,server may have received it,1,,,"
+      "Upload cancelled\r\n");
+  const ToolRun run = plain_tool({"receipts", log});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "2026-12-18T21:05:00+01:00 failed 403 b.MAROLA-Survey to http://h/up "
+            "(X-Survey-Upload-Error: \uFFFD]0;owned\uFFFD\uFFFD[2J\uFFFD1m\uFFFD): m\uFFFD\n"
+            "2026-12-18T21:06:00+01:00 server may have received it 1 c.MAROLA-Survey to "
+            "http://h/up: Upload cancelled\n");
+}
+
 TEST(ToolReceipts, ReadsTheSurveyFoldersLogByDefault) {
   const ToolRun none = plain_tool({"receipts"});
   EXPECT_EQ(none.status, 0) << none.err;

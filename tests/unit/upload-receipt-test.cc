@@ -45,6 +45,29 @@ TEST_P(ReceiptLine, HoldsTheUploadInOneCsvLine) {
   EXPECT_EQ(upload_receipt_line(receipt), GetParam().line);
 }
 
+UploadResult hostile_headers() {
+  UploadResult result = refused_result();
+  // A title change, a cleared screen, an 8-bit CSI, DEL, a right-to-left
+  // override and a byte that is not UTF-8; the tab stays.
+  result.headers = {{"X-Survey-Upload-Error",
+                     "a\x1b]0;owned\x07"
+                     "b\x1b[2Jc\xc2\x9b"
+                     "1m\x7f"
+                     "d\xe2\x80\xae"
+                     "e\xff\tf"}};
+  result.failure_text = "Failed to upload file: \x1b[31mred\xe2\x81\xa6";
+  return result;
+}
+
+UploadResult cancelled_after_sending() {
+  UploadResult result;
+  result.http_status = 1;
+  result.cancelled = true;
+  result.maybe_received = true;
+  result.failure_text = MAYBE_RECEIVED_TEXT;
+  return result;
+}
+
 UploadResult transport_failure() {
   UploadResult result;
   result.http_status = 7;
@@ -68,7 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"no_answer", "https://me:secret@example.org:81/up.php?a=b@c", transport_failure(),
                  "2026-12-18T21:04:05+01:00,12-AB.MAROLA-Survey,"
                  "https://example.org:81/up.php?a=b@c,failed,7,,,"
-                 "Failed to upload file: Unknown (error header missing) second line\r\n"}),
+                 "Failed to upload file: Unknown (error header missing) second line\r\n"},
+        // Nothing a server sends can steer the terminal that shows the log.
+        LineCase{"controls", "http://h/u", hostile_headers(),
+                 "2026-12-18T21:04:05+01:00,12-AB.MAROLA-Survey,http://h/u,failed,500,,"
+                 "a\uFFFD]0;owned\uFFFDb\uFFFD[2Jc\uFFFD1m\uFFFDd\uFFFDe\uFFFD\tf,"
+                 "Failed to upload file: \uFFFD[31mred\uFFFD\r\n"},
+        // A cancel after the survey went out is told apart from a failure.
+        LineCase{"maybe_received", "http://h/u", cancelled_after_sending(),
+                 "2026-12-18T21:04:05+01:00,12-AB.MAROLA-Survey,http://h/u,"
+                 "server may have received it,1,,,Upload cancelled after the survey was sent: "
+                 "the server may have received it. The survey stays in Ready To Upload.\r\n"}),
     [](const testing::TestParamInfo<LineCase> &info) { return std::string(info.param.name); });
 
 // "2026-12-18T21:04:05+01:00": digits where the shape has 0, a sign at +.
@@ -135,6 +168,43 @@ TEST(ReceiptLog, ALogWithoutItsLastLineEndGetsOneBeforeTheNextReceipt) {
             "time,file_name\r\nmy own note\r\n"
             "2026-01-03T11:00:00+00:00,a.MAROLA-Survey,http://h/u,uploaded,201,1,,\r\n");
   EXPECT_EQ(read_upload_receipts(log).size(), 1u);
+}
+
+// A receipt cut short inside a quoted text (a full disk, a crash during the
+// append) is passed over; the receipts after it are all there.
+TEST(ReceiptLog, ALineCutShortSwallowsNothingAfterIt) {
+  const std::string log = make_test_dir("cut") + "/log.csv";
+  write_test_file(log,
+                  "time,file_name,server,result,http_status,success_header,error_header,message\r\n"
+                  "2026-01-02T10:00:00+00:00,a.MAROLA-Survey,http://h/u,failed,500,,\"Refused, "
+                  "because\r\n"
+                  "2026-01-03T11:00:00+00:00,b.MAROLA-Survey,http://h/u,uploaded,201,1,,\r\n");
+  append_upload_receipt(log, make_upload_receipt("2026-01-04T12:00:00+00:00", "c.MAROLA-Survey",
+                                                 "http://h/u", accepted_result()));
+  const std::vector<UploadReceipt> receipts = read_upload_receipts(log);
+  ASSERT_EQ(receipts.size(), 2u);
+  EXPECT_EQ(receipts[0].file_name, "b.MAROLA-Survey");
+  EXPECT_EQ(receipts[1].file_name, "c.MAROLA-Survey");
+  EXPECT_EQ(upload_dates(receipts).size(), 2u);
+}
+
+// A log written by hand or by an older program may hold control characters;
+// they are replaced as they are read, and the new outcome reads back.
+TEST(ReceiptLog, ReadsBackWithoutControlCharacters) {
+  const std::string log = make_test_dir("raw") + "/log.csv";
+  write_test_file(log,
+                  "2026-01-02T10:00:00+00:00,a\x1b[2J.MAROLA-Survey,http://h/u,failed,500,,"
+                  "\"x\x1b]2;t\x07\xc2\x85y\",m\xe2\x80\x8fn\r\n"
+                  "2026-01-03T10:00:00+00:00,b.MAROLA-Survey,http://h/u,"
+                  "server may have received it,1,,,m\r\n");
+  const std::vector<UploadReceipt> receipts = read_upload_receipts(log);
+  ASSERT_EQ(receipts.size(), 2u);
+  EXPECT_EQ(receipts[0].file_name, "a\uFFFD[2J.MAROLA-Survey");
+  EXPECT_EQ(receipts[0].error_header, "x\uFFFD]2;t\uFFFD\uFFFDy");
+  EXPECT_EQ(receipts[0].message, "m\uFFFDn");
+  EXPECT_FALSE(receipts[1].uploaded);
+  EXPECT_TRUE(receipts[1].maybe_received);
+  EXPECT_TRUE(upload_dates(receipts).empty());
 }
 
 TEST(ReceiptLog, AFolderThatCannotBeWrittenThrows) {

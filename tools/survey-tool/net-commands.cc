@@ -126,22 +126,26 @@ int check_updates_command(int argc, char **argv) {
 }
 
 std::string receipt_text(const UploadReceipt &receipt) {
-  std::string text = receipt.time + " " + (receipt.uploaded ? "uploaded" : "failed") + " " +
-                     std::to_string(receipt.http_status) + " " + receipt.file_name + " to " +
-                     receipt.server;
+  const char *outcome = receipt.uploaded         ? "uploaded"
+                        : receipt.maybe_received ? RECEIPT_MAYBE_RECEIVED
+                                                 : "failed";
+  std::string text = receipt.time + " " + outcome + " " + std::to_string(receipt.http_status) +
+                     " " + receipt.file_name + " to " + receipt.server;
   if (!receipt.success_header.empty())
     text += " (X-Survey-Upload-Successful: " + receipt.success_header + ")";
   if (!receipt.error_header.empty())
     text += " (X-Survey-Upload-Error: " + receipt.error_header + ")";
   if (!receipt.uploaded && !receipt.message.empty()) text += ": " + receipt.message;
-  return text;
+  // The log may come from elsewhere: nothing in it steers the terminal.
+  return without_control_characters(text);
 }
 
 int receipts_command(int argc, char **argv) {
   int status = 0;
   std::vector<std::string> arguments = parse_command_line(
       argc, argv, "[LOG]", "Prints the upload receipts, one line per upload, oldest first.",
-      "Each line: time, \"uploaded\" or \"failed\", the server's status, the survey\n"
+      "Each line: time, \"uploaded\", \"failed\" or \"server may have received it\"\n"
+      "(cancelled after the survey was sent), the server's status, the survey\n"
       "file's name, the server's address, and the server's success and error\n"
       "headers; a failure ends with the program's message. LOG is the receipt\n"
       "log; without it, upload-receipts.csv in the survey folder.\n"

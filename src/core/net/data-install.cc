@@ -192,6 +192,31 @@ std::string no_space_text(const std::string &dir, std::uint64_t reserve) {
          byte_count_text(reserve) + " must stay free); they were not installed.";
 }
 
+// The bit of `bytes` at `from_end` bits before the end.
+int bit_before_end(const unsigned char *bytes, std::size_t size, std::size_t from_end) {
+  std::size_t bit = size * 8 - 1 - from_end;
+  return (bytes[bit / 8] >> (7 - bit % 8)) & 1;
+}
+
+// A bzip2 file ends with the end-of-stream mark, its check sum and up to
+// seven bits of padding; a body cut short lacks it.
+bool whole_bzip2_stream(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[3] = {};
+  if (!in.read(head, 3) || std::string(head, 3) != "BZh") return false;
+  unsigned char tail[11];
+  if (!in.seekg(-11, std::ios::end) || !in.read(reinterpret_cast<char *>(tail), 11)) return false;
+  const std::uint64_t END_MARK = 0x177245385090ull;
+  for (std::size_t padding = 0; padding < 8; ++padding) {
+    std::uint64_t mark = 0;
+    for (std::size_t i = 0; i < 48; ++i)
+      mark =
+          mark << 1 | static_cast<std::uint64_t>(bit_before_end(tail, 11, padding + 32 + 47 - i));
+    if (mark == END_MARK) return true;
+  }
+  return false;
+}
+
 // Streams the archive to its file; never held in memory.
 int download_archive(HttpClient &client, const std::string &archive_url, const std::string &archive,
                      const InstallLimits &limits) {
@@ -203,8 +228,15 @@ int download_archive(HttpClient &client, const std::string &archive_url, const s
     wanted = response.status == 200 && type && *type == DATA_ARCHIVE_TYPE;
     return wanted;
   };
-  HttpResponse response = client.download(archive_url, archive, limits.max_archive_bytes, judge,
-                                          "Fetching the new data files");
+  HttpClient::DownloadRules rules;
+  rules.max_bytes = limits.max_archive_bytes;
+  rules.free_reserve = limits.unpack.free_space_reserve;
+  rules.check_chunked = whole_bzip2_stream;
+  const std::string dir = archive.substr(0, archive.rfind('/'));
+  HttpResponse response =
+      client.download(archive_url, archive, rules, judge, "Fetching the new data files");
+  if (response.disk_full)
+    return show_error("%s", escaped(no_space_text(dir, limits.unpack.free_space_reserve)).c_str());
   if (!response.failure.empty())
     return show_error("Failed to download data update! (%d)\n%s", response.status,
                       escaped(response.failure).c_str());
@@ -265,6 +297,7 @@ int download_and_install(HttpClient &client, const std::string &archive_url,
     return show_error("%s", escaped(no_space_text(dir, limits.unpack.free_space_reserve)).c_str());
   int status = download_archive(client, archive_url, archive, limits);
   if (status != STATUS_OK) return status;
+  const std::string archive_file = archive;
   dir = external_path_form(dir);
   archive = external_path_form(archive);
 
@@ -285,6 +318,8 @@ int download_and_install(HttpClient &client, const std::string &archive_url,
         job, [&] { unpacked = unpack_archive(archive, staging.dir, limits.unpack, &job); },
         client.waiter());
   }
+  // An archive that did not fit would keep the disk as full as it left it.
+  if (unpacked.out_of_space) g_unlink(archive_file.c_str());
   if (!unpacked.problem.empty())
     return report_install_failure(support_email, command, unpacked.output + "\n" + unpacked.problem,
                                   unpacked.status);

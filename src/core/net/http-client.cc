@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/base/version.h"
+#include "core/net/unpack.h"
 
 std::optional<std::string> HttpResponse::header(const std::string &name) const {
   for (const auto &[key, value] : headers)
@@ -49,11 +51,15 @@ struct HttpClient::Request {
   const std::string *contents = nullptr;
   std::string what;
   unsigned deadline = 0;
-  // A download's file, limit and judge of the headers.
+  // A download's file, rules and judge of the headers.
   std::string path;
-  std::uint64_t max_bytes = 0;
+  DownloadRules rules;
   const std::function<bool(const HttpResponse &)> *accept = nullptr;
+  std::string trusted_certificates;
 };
+
+const char *const MALFORMED_ANSWER = N_("the server's answer was malformed");
+const char *const MALFORMED_OR_LARGE_ANSWER = N_("the server's answer was malformed or too large");
 
 namespace {
 
@@ -73,11 +79,21 @@ bool valid_http_address(const std::string &url) {
   return ok;
 }
 
-SoupSession *new_session(unsigned timeout, bool log_exchange) {
+SoupSession *new_session(unsigned timeout, bool log_exchange, const std::string &trusted) {
   std::string agent = std::string("MAROLA-Survey/") + PROGRAM_VERSION;
   SoupSession *session =
       soup_session_new_with_options(SOUP_SESSION_TIMEOUT, timeout, SOUP_SESSION_IDLE_TIMEOUT,
                                     timeout, SOUP_SESSION_USER_AGENT, agent.c_str(), nullptr);
+  if (!trusted.empty()) {
+    // A file that cannot be read trusts nothing rather than everything.
+    GTlsDatabase *database = g_tls_file_database_new(trusted.c_str(), nullptr);
+    if (database) {
+      g_object_set(session, SOUP_SESSION_TLS_DATABASE, database, nullptr);
+      g_object_unref(database);
+    } else {
+      g_object_set(session, SOUP_SESSION_SSL_USE_SYSTEM_CA_FILE, FALSE, nullptr);
+    }
+  }
   // No content coding: a small compressed answer could decode to gigabytes,
   // and the archive is compressed already.
   soup_session_remove_feature_by_type(session, SOUP_TYPE_CONTENT_DECODER);
@@ -91,7 +107,7 @@ SoupSession *new_session(unsigned timeout, bool log_exchange) {
   return session;
 }
 
-SoupMessage *new_message(const HttpClient::Request &request);
+SoupMessage *new_message(const HttpClient::Request &request, const std::string &url);
 
 int transport_status(SoupMessage *message, const GError *error) {
   if (SOUP_STATUS_IS_TRANSPORT_ERROR(message->status_code)) return message->status_code;
@@ -105,8 +121,19 @@ int transport_status(SoupMessage *message, const GError *error) {
   return SOUP_STATUS_IO_ERROR;
 }
 
+// libsoup says a header line or the whole header broke its limits only in
+// the words of its error (in the user's language, when translated).
+bool header_too_big(const GError *error) {
+  static const char *const TOO_BIG = "Header too big";
+  return error->message && (std::strcmp(error->message, TOO_BIG) == 0 ||
+                            std::strcmp(error->message, g_dgettext("libsoup", TOO_BIG)) == 0);
+}
+
 // The reason of a transport failure in the user's words.
 std::string transport_reason(int status, const GError *error, unsigned timeout) {
+  if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_PARTIAL_INPUT &&
+      header_too_big(error))
+    return _(MALFORMED_OR_LARGE_ANSWER);
   if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_TIMED_OUT)
     return format_message("the server did not answer within %u s", timeout);
   if (error && error->domain == G_IO_ERROR &&
@@ -141,67 +168,168 @@ void copy_headers(SoupMessage *message, HttpResponse &response) {
     response.headers.emplace_back(name, value);
 }
 
-// Streams the body to a temporary file beside `path`, renamed over it once
-// complete; returns the failure reason or "".
-std::string save_body(GInputStream *in, const HttpClient::Request &request, SoupMessage *message,
-                      BackgroundJob &job, unsigned timeout) {
-  goffset length = soup_message_headers_get_content_length(message->response_headers);
-  std::int64_t total =
-      soup_message_headers_get_encoding(message->response_headers) == SOUP_ENCODING_CONTENT_LENGTH
-          ? static_cast<std::int64_t>(length)
-          : -1;
-  std::string too_large = "the server sent more than " + byte_count_text(request.max_bytes);
-  if (total > static_cast<std::int64_t>(request.max_bytes)) return too_large;
-  job.set_progress(0, total);
-  std::string part = request.path + ".part";
-  int fd = g_open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return "cannot write " + part + ": " + std::strerror(errno);
-  std::string failure;
+std::string folder_of(const std::string &path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// Writes one block, unless it would leave the disk with less free than the
+// reserve; returns the failure reason or "".
+std::string write_block(int fd, const char *data, std::size_t size,
+                        const HttpClient::Request &request, const std::string &part,
+                        HttpResponse &response) {
+  const HttpClient::DownloadRules &rules = request.rules;
+  if (rules.free_reserve > 0 && free_disk_bytes(folder_of(part)) < rules.free_reserve + size) {
+    response.disk_full = true;
+    return format_message(_("not enough free disk space in %s"), folder_of(part).c_str());
+  }
+  for (std::size_t written = 0; written < size;) {
+    ssize_t n = write(fd, data + written, size - written);
+    if (n < 0 && errno == ENOSPC) response.disk_full = true;
+    if (n < 0 && errno != EINTR) return "cannot write " + part + ": " + std::strerror(errno);
+    if (n > 0) written += static_cast<std::size_t>(n);
+  }
+  return "";
+}
+
+// Reads the body into the open file `fd`; returns the failure reason or "".
+std::string read_body(GInputStream *in, int fd, const HttpClient::Request &request,
+                      const std::string &part, std::int64_t total, BackgroundJob &job,
+                      unsigned timeout, HttpResponse &response) {
   std::uint64_t received = 0;
   std::vector<char> block(64 * 1024);
   for (;;) {
     GError *error = nullptr;
     gssize got = g_input_stream_read(in, block.data(), block.size(), job.cancellable(), &error);
     if (got < 0) {
-      failure = transport_reason(SOUP_STATUS_IO_ERROR, error, timeout);
+      std::string failure = transport_reason(SOUP_STATUS_IO_ERROR, error, timeout);
       if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_TIMED_OUT)
         failure = format_message("the server sent nothing more for %u s", timeout);
       g_error_free(error);
-      break;
+      return failure;
     }
-    if (got == 0) break;
+    if (got == 0) return "";
     received += static_cast<std::uint64_t>(got);
-    if (received > request.max_bytes) {
-      failure = too_large;
-      break;
-    }
-    for (gssize written = 0; written < got && failure.empty();) {
-      ssize_t n = write(fd, block.data() + written, static_cast<size_t>(got - written));
-      if (n < 0 && errno != EINTR) failure = "cannot write " + part + ": " + std::strerror(errno);
-      if (n > 0) written += n;
-    }
-    if (!failure.empty()) break;
+    if (received > request.rules.max_bytes)
+      return "the server sent more than " + byte_count_text(request.rules.max_bytes);
+    std::string failure =
+        write_block(fd, block.data(), static_cast<std::size_t>(got), request, part, response);
+    if (!failure.empty()) return failure;
     job.set_progress(received, total);
   }
+}
+
+// Streams the body to a temporary file beside `path`, renamed over it once
+// complete; returns the failure reason or "".
+std::string save_body(GInputStream *in, const HttpClient::Request &request, SoupMessage *message,
+                      BackgroundJob &job, unsigned timeout, HttpResponse &response) {
+  SoupEncoding encoding = soup_message_headers_get_encoding(message->response_headers);
+  goffset length = soup_message_headers_get_content_length(message->response_headers);
+  std::int64_t total =
+      encoding == SOUP_ENCODING_CONTENT_LENGTH ? static_cast<std::int64_t>(length) : -1;
+  if (total > static_cast<std::int64_t>(request.rules.max_bytes))
+    return "the server sent more than " + byte_count_text(request.rules.max_bytes);
+  job.set_progress(0, total);
+  std::string part = request.path + ".part";
+  if (total > 0 && request.rules.free_reserve > 0 &&
+      free_disk_bytes(folder_of(part)) <
+          request.rules.free_reserve + static_cast<std::uint64_t>(total)) {
+    response.disk_full = true;
+    return format_message(_("not enough free disk space in %s"), folder_of(part).c_str());
+  }
+  int fd = g_open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return "cannot write " + part + ": " + std::strerror(errno);
+  std::string failure = read_body(in, fd, request, part, total, job, timeout, response);
   if (close(fd) != 0 && failure.empty())
     failure = "cannot write " + part + ": " + std::strerror(errno);
+  // A chunk size the transport cannot read ends the body early without an
+  // error; only the body itself can show that it is whole.
+  if (failure.empty() && encoding == SOUP_ENCODING_CHUNKED && request.rules.check_chunked &&
+      !request.rules.check_chunked(part))
+    failure = _(MALFORMED_ANSWER);
   if (failure.empty() && g_rename(part.c_str(), request.path.c_str()) != 0)
     failure = "cannot write " + request.path + ": " + std::strerror(errno);
   if (!failure.empty()) g_unlink(part.c_str());
   return failure;
 }
 
+// What a request watches while it runs: the informational answers before
+// its answer and whether its body has gone out.
+struct Watch {
+  BackgroundJob *job = nullptr;
+  int informational = 0;
+  bool body_sent = false;
+};
+
+void on_informational(SoupMessage *, gpointer data) {
+  auto *watch = static_cast<Watch *>(data);
+  if (++watch->informational > MAX_INFORMATIONAL_ANSWERS)
+    watch->job->cancel(_(MALFORMED_OR_LARGE_ANSWER));
+}
+
+void on_wrote_body(SoupMessage *, gpointer data) { static_cast<Watch *>(data)->body_sent = true; }
+
+// The address a redirect sends the request to; empty when it names none.
+std::string redirect_target(SoupMessage *message) {
+  const char *location = soup_message_headers_get_one(message->response_headers, "Location");
+  if (!location) return "";
+  SoupURI *next = soup_uri_new_with_base(soup_message_get_uri(message), location);
+  std::string target;
+  if (next && SOUP_URI_VALID_FOR_HTTP(next)) {
+    char *text = soup_uri_to_string(next, FALSE);
+    target = text;
+    g_free(text);
+  }
+  if (next) soup_uri_free(next);
+  return target;
+}
+
+bool is_followed_redirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool is_https(const std::string &url) { return g_ascii_strncasecmp(url.c_str(), "https:", 6) == 0; }
+
+// Sends the request, following redirects of a GET; returns the body of the
+// last answer (null on a transport failure, with `message` the last one).
+GInputStream *send_following(SoupSession *session, const HttpClient::Request &request,
+                             BackgroundJob &job, Watch &watch, SoupMessage *&message,
+                             HttpResponse &response, GError **error) {
+  std::string url = request.url;
+  for (int hops = 0;; ++hops) {
+    message = new_message(request, url);
+    g_signal_connect(message, "got-informational", G_CALLBACK(on_informational), &watch);
+    g_signal_connect(message, "wrote-body", G_CALLBACK(on_wrote_body), &watch);
+    GInputStream *in = soup_session_send(session, message, job.cancellable(), error);
+    if (!in || !is_followed_redirect(static_cast<int>(message->status_code))) return in;
+    std::string target = redirect_target(message);
+    if (!target.empty() && is_https(url) && !is_https(target)) {
+      response.failure =
+          format_message(_("the server sent the request to an unencrypted address (%s)"),
+                         target.c_str());
+      return in;
+    }
+    if (request.post || target.empty() || hops == MAX_REDIRECTS) return in;
+    g_object_unref(in);
+    g_signal_handlers_disconnect_by_data(message, &watch);
+    g_object_unref(message);
+    url = target;
+  }
+}
+
 void perform(const HttpClient::Request &request, unsigned timeout, bool log_exchange,
              BackgroundJob &job, HttpResponse &response) {
-  SoupSession *session = new_session(timeout, log_exchange);
-  SoupMessage *message = new_message(request);
+  SoupSession *session = new_session(timeout, log_exchange, request.trusted_certificates);
+  SoupMessage *message = nullptr;
+  Watch watch;
+  watch.job = &job;
   GError *error = nullptr;
-  GInputStream *in = soup_session_send(session, message, job.cancellable(), &error);
+  GInputStream *in = send_following(session, request, job, watch, message, response, &error);
   if (in) {
     response.status = static_cast<int>(message->status_code);
     copy_headers(message, response);
-    if (request.accept && (*request.accept)(response))
-      response.failure = save_body(in, request, message, job, timeout);
+    if (response.failure.empty() && request.accept && (*request.accept)(response))
+      response.failure = save_body(in, request, message, job, timeout, response);
     // What is left of the answer is not wanted: drop it unread rather than
     // wait for it on closing.
     soup_session_abort(session);
@@ -211,25 +339,32 @@ void perform(const HttpClient::Request &request, unsigned timeout, bool log_exch
     response.failure = transport_reason(response.status, error, timeout);
   }
   if (error) g_error_free(error);
+  response.request_sent = watch.body_sent;
   if (job.cancelled()) {
     response.failure = job.cancel_reason();
     response.status =
         response.failure == CANCELLED_REASON ? SOUP_STATUS_CANCELLED : SOUP_STATUS_IO_ERROR;
   }
   if (!response.failure.empty() && response.status < 100) response.headers.clear();
+  g_signal_handlers_disconnect_by_data(message, &watch);
   g_object_unref(message);
   g_object_unref(session);
 }
 
-SoupMessage *new_message(const HttpClient::Request &request) {
-  if (!request.post) return soup_message_new(SOUP_METHOD_GET, request.url.c_str());
+SoupMessage *new_message(const HttpClient::Request &request, const std::string &url) {
+  // Redirects are followed here, where the address they lead to is checked.
+  if (!request.post) {
+    SoupMessage *message = soup_message_new(SOUP_METHOD_GET, url.c_str());
+    soup_message_set_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+    return message;
+  }
   SoupMultipart *multipart = soup_multipart_new(SOUP_FORM_MIME_TYPE_MULTIPART);
   SoupBuffer *buffer =
       soup_buffer_new(SOUP_MEMORY_TEMPORARY, request.contents->data(), request.contents->size());
   soup_multipart_append_form_file(multipart, request.field.c_str(), request.file_name.c_str(),
                                   request.content_type.c_str(), buffer);
   soup_buffer_free(buffer);
-  SoupMessage *message = soup_form_request_new_from_multipart(request.url.c_str(), multipart);
+  SoupMessage *message = soup_form_request_new_from_multipart(url.c_str(), multipart);
   soup_multipart_free(multipart);
   soup_message_set_flags(message, SOUP_MESSAGE_NO_REDIRECT);
   return message;
@@ -270,12 +405,21 @@ HttpResponse HttpClient::download(const std::string &url, const std::string &pat
                                   std::uint64_t max_bytes,
                                   const std::function<bool(const HttpResponse &)> &accept,
                                   const std::string &what) {
+  DownloadRules rules;
+  rules.max_bytes = max_bytes;
+  return download(url, path, rules, accept, what);
+}
+
+HttpResponse HttpClient::download(const std::string &url, const std::string &path,
+                                  const DownloadRules &rules,
+                                  const std::function<bool(const HttpResponse &)> &accept,
+                                  const std::string &what) {
   Request request;
   request.url = url;
   request.what = what;
   request.deadline = download_deadline_;
   request.path = path;
-  request.max_bytes = max_bytes;
+  request.rules = rules;
   request.accept = &accept;
   return run(request);
 }
@@ -287,6 +431,7 @@ HttpResponse HttpClient::run(Request &request) {
     response.failure = "the server address is not a web address";
     return response;
   }
+  request.trusted_certificates = trusted_certificates_;
   BusyScope busy(*this);
   BackgroundJob job(
       request.what.empty() ? "Contacting the MAROLA server" : request.what, request.deadline,

@@ -19,11 +19,26 @@ struct HttpResponse {
   // Why the request failed, in words ("cannot connect to the server"); empty
   // when the server answered in full.
   std::string failure;
+  // The request, body and all, had gone out when it failed: the server may
+  // have received it.
+  bool request_sent = false;
+  // A download stopped because the disk would have had less free than asked.
+  bool disk_full = false;
 
   // The header's value as sent (names compare without case); none when absent.
   std::optional<std::string> header(const std::string &name) const;
   bool is_redirect() const { return status >= 300 && status < 400; }
 };
+
+// Redirects a request follows at most, and informational (1xx) answers a
+// server may send before its answer.
+constexpr int MAX_REDIRECTS = 20;
+constexpr int MAX_INFORMATIONAL_ANSWERS = 10;
+
+// The failure of an answer the transport could not take apart, or that broke
+// a limit on its header.
+extern const char *const MALFORMED_ANSWER;           // "the server's answer was malformed"
+extern const char *const MALFORMED_OR_LARGE_ANSWER;  // "... malformed or too large"
 
 // Seconds a connection attempt, and then each wait for more of an answer, may
 // take before the request fails. libsoup 2.4 applies one value to both.
@@ -68,20 +83,36 @@ class HttpClient {
   }
 
   // `what` says in words what is being fetched or sent, for a progress dialog.
-  // Follows redirects.
+  // Follows redirects, but never from an encrypted address to a plain one.
   HttpResponse get(const std::string &url, const std::string &what = "");
   // POSTs a multipart/form-data body holding one file part. Never follows a
   // redirect: that would send the request again without its body.
   HttpResponse post_file(const std::string &url, const std::string &field,
                          const std::string &file_name, const std::string &content_type,
                          const std::string &contents, const std::string &what = "");
+  // What a download must leave and check. `free_reserve`: the writing stops
+  // (`disk_full`) before the disk of `path` has less free. `check_chunked`
+  // judges a body that came in chunks, whose end the transport cannot vouch
+  // for; it takes the received file and returns true when it is whole.
+  struct DownloadRules {
+    std::uint64_t max_bytes = 0;
+    std::uint64_t free_reserve = 0;
+    std::function<bool(const std::string &)> check_chunked;
+  };
   // GETs `url`; when `accept` takes the status and headers, streams the body
   // to `path` (replaced only once the whole body has arrived). A body larger
-  // than `max_bytes`, a file that cannot be written or a transport failure
-  // fails the request with its reason and leaves `path` as it was.
+  // than `max_bytes`, a file that cannot be written, a malformed body or a
+  // transport failure fails the request with its reason and leaves `path` as
+  // it was.
   HttpResponse download(const std::string &url, const std::string &path, std::uint64_t max_bytes,
                         const std::function<bool(const HttpResponse &)> &accept,
                         const std::string &what);
+  HttpResponse download(const std::string &url, const std::string &path, const DownloadRules &rules,
+                        const std::function<bool(const HttpResponse &)> &accept,
+                        const std::string &what);
+
+  // Trusts the certificates of this PEM file instead of the system's.
+  void set_trusted_certificates(const std::string &pem_file) { trusted_certificates_ = pem_file; }
 
   // One request's particulars, filled by the three calls above.
   struct Request;
@@ -95,6 +126,7 @@ class HttpClient {
   unsigned download_deadline_;
   JobWaiter *waiter_ = nullptr;
   std::function<void(bool)> busy_hook_;
+  std::string trusted_certificates_;
 };
 
 // Marks the client busy for the life of the object.

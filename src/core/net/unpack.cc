@@ -134,6 +134,7 @@ class Pump {
     }
     return problem;
   }
+  bool out_of_space() const { return out_of_space_; }
 
  private:
   std::string move_stream() {
@@ -190,7 +191,8 @@ class Pump {
     return "";
   }
 
-  std::string no_space() const {
+  std::string no_space() {
+    out_of_space_ = true;
     return "Not enough free disk space for the new data files in " + target_ + " (" +
            byte_count_text(limits_.free_space_reserve) +
            " must stay free); they were not "
@@ -205,6 +207,7 @@ class Pump {
   std::uint64_t passed_ = 0, checked_at_ = 0;
   unsigned lines_ = 0;
   bool cut_ = false;
+  bool out_of_space_ = false;
 };
 
 // Keeps SIGPIPE from this thread while it writes to tar: a tar that ends
@@ -266,6 +269,7 @@ UnpackResult unpack_archive(const std::string &archive, const std::string &targe
   UnpackResult result;
   if (free_disk_bytes(target) < limits.free_space_reserve) {
     result.status = 0;
+    result.out_of_space = true;
     result.problem = "Not enough free disk space for the new data files in " + target + " (" +
                      byte_count_text(limits.free_space_reserve) +
                      " must stay free); they were not installed.";
@@ -291,6 +295,7 @@ UnpackResult unpack_archive(const std::string &archive, const std::string &targe
   if (tar >= 0) {
     Pump pump(from_bzip2[0], to_tar[1], output[0], target, limits, job);
     result.problem = pump.run(result);
+    result.out_of_space = pump.out_of_space();
     if (!result.problem.empty()) kill(-bzip2, SIGKILL);
   } else {
     for (int fd : {from_bzip2[0], to_tar[1], output[0]}) close(fd);

@@ -28,6 +28,8 @@ struct UnpackResult {
   // Why the unpack was stopped (a limit, the disk, a cancel), in words; empty
   // when the programs ran to their end.
   std::string problem;
+  // The disk was about to drop below the free-space reserve.
+  bool out_of_space = false;
 };
 
 // The programs' argument vectors. tar extracts only below `target`, keeps no

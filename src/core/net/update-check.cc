@@ -24,6 +24,13 @@ const char *shown(const std::optional<std::string> &value, const char *absent) {
 
 std::string escaped(const std::string &text) { return Glib::Markup::escape_text(text).raw(); }
 
+// The failed query's report, with the reason when an answer came but was
+// refused (a redirect to an unencrypted address).
+int report_query_failure(const char *text, int status, const std::string &failure) {
+  if (failure.empty() || status < 100) return show_error_titled(CANT_REACH_TITLE, "%s", text);
+  return show_error_titled(CANT_REACH_TITLE, "%s\n%s", text, escaped(failure).c_str());
+}
+
 }  // namespace
 
 bool offers_newer_data(const std::string &server_version, const std::string &our_timestamp) {
@@ -42,9 +49,10 @@ std::string data_query_url(const std::string &version_url) { return version_url 
 ProgramVersionAnswer judge_program_answer(const HttpResponse &response) {
   ProgramVersionAnswer answer;
   answer.status = response.status;
+  answer.failure = response.failure;
   auto version = response.header("X-Current-App-Version-Is");
   auto url = response.header("X-Download-App-From");
-  answer.usable = response.status == 200 && version && url;
+  answer.usable = response.failure.empty() && response.status == 200 && version && url;
   if (answer.usable) {
     answer.version = *version;
     answer.download_url = *url;
@@ -55,10 +63,11 @@ ProgramVersionAnswer judge_program_answer(const HttpResponse &response) {
 DataVersionAnswer judge_data_answer(const HttpResponse &response) {
   DataVersionAnswer answer;
   answer.status = response.status;
+  answer.failure = response.failure;
   auto version = response.header("X-Current-Data-Version-Is");
   auto url = response.header("X-Download-Data-Files-From");
   auto updated = response.header("X-Data-Last-Updated-Is");
-  answer.usable = response.status == 200 && version && url && updated;
+  answer.usable = response.failure.empty() && response.status == 200 && version && url && updated;
   if (answer.usable) {
     answer.version = *version;
     answer.download_url = *url;
@@ -108,7 +117,8 @@ std::string new_data_text(const std::string &our_updated, const std::string &ser
 int run_update_check(HttpClient &client, const std::string &version_url, const LocalVersions &ours,
                      UpdateHost &host) {
   ProgramVersionAnswer program = query_program_version(client, version_url);
-  if (!program.usable) return show_error_titled(CANT_REACH_TITLE, "%s", CANT_CONTACT_TEXT);
+  if (!program.usable)
+    return report_query_failure(CANT_CONTACT_TEXT, program.status, program.failure);
   int result = STATUS_OK;
   bool offered = false;
   if (program.version != ours.program) {
@@ -120,7 +130,7 @@ int run_update_check(HttpClient &client, const std::string &version_url, const L
   }
   DataVersionAnswer data = query_data_version(client, version_url);
   if (!data.usable) {
-    result = show_error_titled(CANT_REACH_TITLE, "%s", CANT_CONTACT_AGAIN_TEXT);
+    result = report_query_failure(CANT_CONTACT_AGAIN_TEXT, data.status, data.failure);
   } else if (offers_newer_data(data.version, ours.data_timestamp)) {
     offered = true;
     result = host.offer_data(new_data_text(ours.data_updated, data.last_updated))

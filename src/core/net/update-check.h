@@ -11,6 +11,7 @@ struct ProgramVersionAnswer {
   int status = 0;
   std::string version;
   std::string download_url;
+  std::string failure;  // why the exchange failed, in words; empty when the answer was taken
 };
 
 // The server's answer to the data version query; usable only with status 200
@@ -21,6 +22,7 @@ struct DataVersionAnswer {
   std::string version;
   std::string download_url;
   std::string last_updated;
+  std::string failure;  // why the exchange failed, in words; empty when the answer was taken
 };
 
 // The program query's address: version_url + "windows".

@@ -16,6 +16,7 @@
 #include "core/survey/csv-table.h"
 
 const char *const UPLOAD_RECEIPT_LOG_NAME = "upload-receipts.csv";
+const char *const RECEIPT_MAYBE_RECEIVED = "server may have received it";
 
 namespace {
 
@@ -39,10 +40,36 @@ std::string without_user(const std::string &url) {
   return url.substr(0, host) + url.substr(at + 1);
 }
 
+bool is_control(gunichar c) {
+  return (c < 0x20 && c != '\t') || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E ||
+         c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 std::string one_line(std::string text) {
   for (char &c : text)
     if (c == '\r' || c == '\n') c = ' ';
-  return text;
+  return without_control_characters(text);
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A line cut short inside a quoted text has an odd number of quotes.
+bool quotes_balanced(const std::string &line) {
+  std::size_t quotes = 0;
+  for (char c : line) quotes += c == '"';
+  return quotes % 2 == 0;
 }
 
 void write_all(int fd, const std::string &text, const std::string &path) {
@@ -73,6 +100,29 @@ bool ends_in_line_feed(int fd, off_t size) {
 
 }  // namespace
 
+std::string without_control_characters(const std::string &text) {
+  static const std::string REPLACEMENT = "\xEF\xBF\xBD";
+  std::string clean;
+  clean.reserve(text.size());
+  const char *at = text.data();
+  const char *end = at + text.size();
+  while (at < end) {
+    const gunichar c = g_utf8_get_char_validated(at, end - at);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      clean += REPLACEMENT;
+      ++at;
+      continue;
+    }
+    const char *next = g_utf8_next_char(at);
+    if (c == 0 || is_control(c))
+      clean += REPLACEMENT;
+    else
+      clean.append(at, next);
+    at = next;
+  }
+  return clean;
+}
+
 const std::vector<std::string> &upload_receipt_headings() {
   static const std::vector<std::string> headings = {"time",         "file_name",   "server",
                                                     "result",       "http_status", "success_header",
@@ -87,6 +137,7 @@ UploadReceipt make_upload_receipt(const std::string &time, const std::string &pa
   receipt.file_name = name_of(path);
   receipt.server = without_user(upload_url);
   receipt.uploaded = result.accepted;
+  receipt.maybe_received = result.maybe_received;
   receipt.http_status = result.http_status;
   receipt.success_header = header_value(result, "X-Survey-Upload-Successful");
   receipt.error_header = header_value(result, "X-Survey-Upload-Error");
@@ -103,9 +154,18 @@ std::string receipt_time_now() {
   return time;
 }
 
+namespace {
+
+const char *result_text(const UploadReceipt &receipt) {
+  if (receipt.uploaded) return UPLOADED;
+  return receipt.maybe_received ? RECEIPT_MAYBE_RECEIVED : FAILED;
+}
+
+}  // namespace
+
 std::string upload_receipt_line(const UploadReceipt &receipt) {
   return csv_record({one_line(receipt.time), one_line(receipt.file_name), one_line(receipt.server),
-                     receipt.uploaded ? UPLOADED : FAILED, std::to_string(receipt.http_status),
+                     result_text(receipt), std::to_string(receipt.http_status),
                      one_line(receipt.success_header), one_line(receipt.error_header),
                      one_line(receipt.message)});
 }
@@ -141,13 +201,21 @@ std::vector<UploadReceipt> read_upload_receipts(const std::string &log_path) {
   } catch (const Glib::Error &error) {
     throw Glib::ustring(error.what());
   }
-  for (const std::vector<std::string> &fields : parse_csv_text(text)) {
-    if (fields.size() < 8 || (fields[3] != UPLOADED && fields[3] != FAILED)) continue;
+  for (const std::string &line : lines_of(text)) {
+    if (!quotes_balanced(line)) continue;
+    const std::vector<std::vector<std::string>> records = parse_csv_text(line);
+    if (records.size() != 1) continue;
+    std::vector<std::string> fields = records[0];
+    if (fields.size() < 8 ||
+        (fields[3] != UPLOADED && fields[3] != FAILED && fields[3] != RECEIPT_MAYBE_RECEIVED))
+      continue;
+    for (std::string &field : fields) field = without_control_characters(field);
     UploadReceipt receipt;
     receipt.time = fields[0];
     receipt.file_name = fields[1];
     receipt.server = fields[2];
     receipt.uploaded = fields[3] == UPLOADED;
+    receipt.maybe_received = fields[3] == RECEIPT_MAYBE_RECEIVED;
     receipt.http_status = leading_int(fields[4]);
     receipt.success_header = fields[5];
     receipt.error_header = fields[6];

@@ -17,11 +17,22 @@ struct UploadReceipt {
   std::string file_name;  // the survey file's name, without folder
   std::string server;     // the upload address, without any user or password
   bool uploaded = false;
+  // Cancelled after the survey had gone out: the server may have it.
+  bool maybe_received = false;
   int http_status = 0;         // below 100 when no answer came
   std::string success_header;  // "X-Survey-Upload-Successful"
   std::string error_header;    // "X-Survey-Upload-Error"
   std::string message;         // the program's message for a failure
 };
+
+// The "result" column: "uploaded", "failed", or, for an upload cancelled
+// after the survey went out, "server may have received it".
+extern const char *const RECEIPT_MAYBE_RECEIVED;
+
+// `text` with every character that could steer a terminal or turn the text
+// around (C0 and C1 controls but tab, DEL, the bidirectional controls, bytes
+// that are not UTF-8) replaced by U+FFFD.
+std::string without_control_characters(const std::string &text);
 
 // The log's headings, in column order.
 const std::vector<std::string> &upload_receipt_headings();
@@ -34,15 +45,18 @@ UploadReceipt make_upload_receipt(const std::string &time, const std::string &pa
 std::string receipt_time_now();
 
 // The log's line for a receipt, CRLF included; line breaks inside its
-// texts become blanks, so every receipt stays one line.
+// texts become blanks, so every receipt stays one line, and other control
+// characters are replaced.
 std::string upload_receipt_line(const UploadReceipt &receipt);
 
 // Appends the receipt to the log at `log_path`, writing the heading line
-// first when the log is new or empty. Throws a Glib::ustring saying why.
+// first when the log is new or empty and ending a last line left without its
+// end. Throws a Glib::ustring saying why.
 void append_upload_receipt(const std::string &log_path, const UploadReceipt &receipt);
 
-// The receipts of the log, oldest first; none when there is no log. Lines
-// that are not receipts (the heading, damaged lines) are passed over.
+// The receipts of the log, oldest first; none when there is no log. Each
+// line is one receipt; lines that are not receipts (the heading, damaged or
+// cut-short lines) are passed over. Control characters are replaced.
 // Throws a Glib::ustring when the log exists but cannot be read.
 std::vector<UploadReceipt> read_upload_receipts(const std::string &log_path);
 

@@ -3,7 +3,10 @@
 #include <glibmm/fileutils.h>
 #include <glibmm/markup.h>
 
+#include <algorithm>
+
 #include "core/base/debug.h"
+#include "core/base/i18n.h"
 #include "core/base/report.h"
 #include "core/base/status.h"
 
@@ -16,6 +19,10 @@ const FollowUpButton FOLLOW_UP_BUTTONS[3] = {
 const char *const UPLOAD_FIELD_NAME = "survey-file";
 const char *const UPLOAD_CONTENT_TYPE = "application/xml";
 const char *const UPLOAD_FAILED_TITLE = "Upload Failed!";
+const char *const UPLOAD_CANCELLED_TITLE = N_("Upload Cancelled");
+const char *const MAYBE_RECEIVED_TEXT =
+    N_("Upload cancelled after the survey was sent: the server may have received it. The survey "
+       "stays in Ready To Upload.");
 const char *const UPLOAD_ALL_QUESTION_TITLE = "Upload all surveys that are ready?";
 const char *const CONTINUE_UPLOAD_QUESTION_TITLE = "Continue uploading surveys?";
 const char *const NO_SURVEYS_READY_TITLE = "No Surveys Ready!";
@@ -52,6 +59,12 @@ UploadResult judged(const HttpResponse &response);
 
 UploadResult judge_upload_response(const HttpResponse &response) {
   UploadResult result = judged(response);
+  result.cancelled = response.failure == CANCELLED_REASON;
+  result.maybe_received = result.cancelled && response.request_sent;
+  if (result.maybe_received) {
+    result.failure_title = _(UPLOAD_CANCELLED_TITLE);
+    result.failure_text = _(MAYBE_RECEIVED_TEXT);
+  }
   result.headers = response.headers;
   result.transport_reason = response.failure;
   return result;
@@ -172,14 +185,23 @@ std::string continue_upload_question_text(const std::string &survey_list_text) {
 
 UploadTally upload_each(const std::vector<std::string> &paths, UploadHost &host) {
   UploadTally tally;
+  std::vector<std::string> cancelled;
   for (const std::string &path : paths) {
-    if (host.upload(path) == STATUS_OK) {
+    const int status = host.upload(path);
+    if (status == STATUS_OK) {
       ++tally.uploaded;
       continue;
     }
     ++tally.failed;
-    host.return_to_in_progress(path);
-    std::vector<std::string> still_ready = host.ready_surveys();
+    if (status == STATUS_CANCELLED)
+      cancelled.push_back(path);
+    else
+      host.return_to_in_progress(path);
+    // A cancelled survey is still ready, but this run does not send it again.
+    std::vector<std::string> still_ready;
+    for (const std::string &ready : host.ready_surveys())
+      if (std::find(cancelled.begin(), cancelled.end(), ready) == cancelled.end())
+        still_ready.push_back(ready);
     if (!still_ready.empty() && !host.continue_with(still_ready)) break;
   }
   return tally;

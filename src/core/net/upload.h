@@ -23,6 +23,9 @@ extern const FollowUpButton FOLLOW_UP_BUTTONS[3];
 extern const char *const UPLOAD_FIELD_NAME;    // "survey-file"
 extern const char *const UPLOAD_CONTENT_TYPE;  // "application/xml"
 extern const char *const UPLOAD_FAILED_TITLE;  // "Upload Failed!"
+extern const char *const UPLOAD_CANCELLED_TITLE;  // "Upload Cancelled"
+// The message of an upload cancelled after the survey had gone out.
+extern const char *const MAYBE_RECEIVED_TEXT;
 
 // How one upload went. `http_status` and `headers` are the server's answer
 // (status below 100 and no headers when none came); `transport_reason` says
@@ -36,6 +39,10 @@ struct UploadResult {
   std::string transport_reason;
   std::string failure_title;
   std::string failure_text;
+  // The user cancelled it; `maybe_received`: after the survey had gone out,
+  // so the server may have stored it.
+  bool cancelled = false;
+  bool maybe_received = false;
 };
 
 // Judges the server's answer: only 201 with the success header is accepted;
@@ -89,7 +96,8 @@ extern const char *const UPLOAD_SUCCESS_TITLE;  // "Upload Successful"
 class UploadHost {
  public:
   virtual ~UploadHost() = default;
-  // Uploads one survey (reporting a failure); STATUS_OK when accepted.
+  // Uploads one survey (reporting a failure); STATUS_OK when accepted,
+  // STATUS_CANCELLED when the user cancelled it.
   virtual int upload(const std::string &path) = 0;
   // Puts a survey whose upload failed back among those in progress.
   virtual void return_to_in_progress(const std::string &path) = 0;
@@ -99,5 +107,6 @@ class UploadHost {
 };
 
 // Uploads each path in order. After a failure the survey goes back to "In
-// Progress" and, while others are still ready, the user decides whether to go on.
+// Progress" (a cancelled one stays ready: the server may have it) and, while
+// others are still ready, the user decides whether to go on.
 UploadTally upload_each(const std::vector<std::string> &paths, UploadHost &host);

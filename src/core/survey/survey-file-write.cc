@@ -43,14 +43,14 @@ mode_t mode_for(const std::string &path) {
   return 0666 & ~mask;
 }
 
-void write_all(int fd, const std::string &text, const std::string &temp) {
+void write_all(int fd, const std::string &text, const std::string &target) {
   const char *data = text.data();
   size_t left = text.size();
   while (left > 0) {
     const ssize_t written = write(fd, data, left);
     if (written < 0) {
       if (errno == EINTR) continue;
-      fail("Could not write", temp, errno);
+      fail("Could not write", target, errno);
     }
     data += written;
     left -= static_cast<size_t>(written);
@@ -62,11 +62,11 @@ void write_all(int fd, const std::string &text, const std::string &temp) {
 void rename_into_empty_place(const std::string &temp, const std::string &path) {
   if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return;
   if (errno == EEXIST) throw Glib::ustring(FILE_CHANGED_MESSAGE);
-  if (errno != EINVAL && errno != ENOSYS) fail("Could not rename", temp, errno);
+  if (errno != EINVAL && errno != ENOSYS) fail("Could not write", path, errno);
   // Folders on file systems without that rename: a hard link never replaces.
   if (link(temp.c_str(), path.c_str()) != 0) {
     if (errno == EEXIST) throw Glib::ustring(FILE_CHANGED_MESSAGE);
-    fail("Could not rename", temp, errno);
+    fail("Could not write", path, errno);
   }
   g_unlink(temp.c_str());
 }
@@ -81,10 +81,11 @@ void sync_folder(const std::string &folder) {
 
 }  // namespace
 
-int create_locked_save_file(const std::string &folder, std::string &name) {
+int create_locked_save_file(const std::string &folder, std::string &name,
+                            const std::string &saved_path) {
   name = folder + "/" + TEMP_NAME_START + "XXXXXX";
   const int fd = g_mkstemp_full(&name[0], O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) fail("Could not create", name, errno);
+  if (fd < 0) fail("Could not create", saved_path.empty() ? name : saved_path, errno);
   // Nobody else knows the new name yet, so the lock is always free.
   flock(fd, LOCK_EX | LOCK_NB);
   return fd;
@@ -110,7 +111,7 @@ constexpr std::size_t WRITE_CHUNK = 256 * 1024;
 // The name holds none of the survey's own: a survey name that just fits the
 // file system's limit must still get a temporary file.
 SafeFileWriter::SafeFileWriter(const std::string &target) : path(target) {
-  fd = create_locked_save_file(folder_of(target), temp_name);
+  fd = create_locked_save_file(folder_of(target), temp_name, target);
   // The lock lasts until the rename is done, past the checked close.
   held = dup(fd);
 }
@@ -123,7 +124,7 @@ SafeFileWriter::~SafeFileWriter() {
 
 void SafeFileWriter::append(const std::string &text) {
   if (pending.empty() && text.size() >= WRITE_CHUNK) {
-    write_all(fd, text, temp_name);
+    write_all(fd, text, path);
     return;
   }
   pending += text;
@@ -131,24 +132,26 @@ void SafeFileWriter::append(const std::string &text) {
 }
 
 void SafeFileWriter::flush() {
-  write_all(fd, pending, temp_name);
+  write_all(fd, pending, path);
   pending.clear();
 }
 
 std::string SafeFileWriter::commit(const std::string &expected_etag, int mode) {
   flush();
-  if (fchmod(fd, mode >= 0 ? static_cast<mode_t>(mode) : mode_for(path)) != 0) fail("Could not set the permissions of", temp_name, errno);
-  if (fsync(fd) != 0) fail("Could not write", temp_name, errno);
+  // Failures name the file the user knows, not the temporary one.
+  if (fchmod(fd, mode >= 0 ? static_cast<mode_t>(mode) : mode_for(path)) != 0)
+    fail("Could not set the permissions of", path, errno);
+  if (fsync(fd) != 0) fail("Could not write", path, errno);
   const int closing = fd;
   fd = -1;
-  if (close(closing) != 0) fail("Could not write", temp_name, errno);
+  if (close(closing) != 0) fail("Could not write", path, errno);
   const std::string written_etag = survey_file_etag(temp_name);
   const std::string current_etag = survey_file_etag(path);
   if (current_etag.empty()) {
     rename_into_empty_place(temp_name, path);
   } else {
     if (current_etag != expected_etag) throw Glib::ustring(FILE_CHANGED_MESSAGE);
-    if (std::rename(temp_name.c_str(), path.c_str()) != 0) fail("Could not rename", temp_name, errno);
+    if (std::rename(temp_name.c_str(), path.c_str()) != 0) fail("Could not write", path, errno);
   }
   kept = true;
   sync_folder(folder_of(path));

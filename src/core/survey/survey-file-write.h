@@ -70,8 +70,10 @@ bool is_temporary_save_name(const std::string &name);
 // filled) and returns it open for writing, its name in `name`. The file is
 // locked for as long as the returned descriptor, or any duplicate of it, is
 // open: the lock tells remove_stale_save_files that a save still holds it.
-// Throws a Glib::ustring saying what went wrong.
-int create_locked_save_file(const std::string &folder, std::string &name);
+// Throws a Glib::ustring saying what went wrong, naming `saved_path` (the
+// file the save is for, the one the user knows) when given.
+int create_locked_save_file(const std::string &folder, std::string &name,
+                            const std::string &saved_path = "");
 
 // Removes the temporary files that interrupted saves (a kill, a power loss)
 // left in a survey folder: only regular files with such a name, only those

@@ -33,6 +33,9 @@ class PageHost : public SpeciesHost {
                                     const Gtk::TreeModel::Path &path, guint button,
                                     guint32 event_time) = 0;
   virtual void abun_menu(int code) = 0;
+  // The abundance menu of a survey type, made when first asked for; null
+  // where the type has no choices.
+  virtual Gtk::Menu *abundance_menu(int subtype) = 0;
   virtual int upload_and_report(const std::string &path) = 0;
   virtual void upload_all_ready() = 0;
   virtual void on_upload_this(const Glib::ustring &action_name) = 0;
@@ -61,7 +64,8 @@ class PageHost : public SpeciesHost {
   Glib::RefPtr<Gtk::TreeStore> listed_store;
   Glib::RefPtr<Gtk::TreeStore> unlisted_store;
 
-  // Indexed by survey subtype id; null where a subtype has no choices.
+  // Indexed by survey subtype id; null where a subtype has no choices or its
+  // menu was not needed yet (abundance_menu makes it).
   std::vector<std::unique_ptr<Gtk::Menu>> abundance_menus;
   Gtk::Menu *current_abundance_menu = nullptr;
   int abundance_target_species = -1;

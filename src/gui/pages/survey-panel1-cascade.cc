@@ -165,9 +165,7 @@ void SurveyPanel1::survey_subtype_changed() {
   survey.has_fish = subtype.has_fish;
   survey.has_inverts = subtype.has_inverts;
   survey.show_common_name = survey.show_scientific_name = survey.show_spanish_name = false;
-  window->current_abundance_menu = static_cast<size_t>(id) < window->abundance_menus.size()
-                                       ? window->abundance_menus[id].get()
-                                       : nullptr;
+  window->current_abundance_menu = window->abundance_menu(id);
 
   window->conditions_page->update_for_survey_type();
   window->listed_page->update_instructions(survey.region_fish);

@@ -29,7 +29,7 @@ bool SurveyWindow::on_species_activated(Gtk::TreeView *tree,
   abundance_target_species = id;
   Gtk::Menu *menu = current_abundance_menu;
   if (survey.region_fish && survey.region_fish->species_by_id(id).invertebrate_type == 2) {
-    menu = abundance_menus.size() > 99 ? abundance_menus[99].get() : nullptr;
+    menu = abundance_menu(99);
   }
   if (menu) menu->popup(button, event_time);
   return true;

@@ -97,7 +97,10 @@ int SurveyWindow::upload_survey_file(const std::string &path) {
     app->move_survey_file(MyApp::UPLOADED, copy);
   }
   record_upload_receipt(*app, copy, app->upload_url, result);
-  if (!result.accepted) return report_upload_failure(result);
+  if (!result.accepted) {
+    const int status = report_upload_failure(result);
+    return result.cancelled ? STATUS_CANCELLED : status;
+  }
   start_page->refresh_survey_list();
   if (survey.file_path == path) survey.file_path = copy;
   return STATUS_OK;

@@ -165,28 +165,31 @@ void SurveyWindow::look_up_dialogs(const Glib::RefPtr<Gtk::Builder> &builder) {
 }
 
 void SurveyWindow::build_abundance_menus() {
-  const auto &lists = app->abundance_choices->choices_by_subtype;
+  // Each menu is made when its survey type is first chosen: a table of many
+  // types must not cost every window its menus.
   abundance_menus.clear();
-  for (size_t subtype = 0; subtype < lists.size(); subtype++) {
-    if (lists[subtype].empty()) {
-      abundance_menus.emplace_back();
-      continue;
-    }
-    auto menu = std::make_unique<Gtk::Menu>();
-    if (lists[subtype].size() > MAX_MENU_SLOTS)
-      std::printf("Abundance codes of survey type %d reach %d; its menu leaves out the gaps\n",
-                  static_cast<int>(subtype), static_cast<int>(lists[subtype].size()) - 1);
-    for (const auto &choice : menu_choices(lists[subtype])) {
-      debug_printf(29, "For %d, adding %d %s\n", static_cast<int>(subtype), choice.abun,
-                   choice.label.c_str());
-      auto item = Gtk::make_managed<Gtk::MenuItem>(choice.label, false);
-      menu->append(*item);
-      item->signal_activate().connect(
-          sigc::bind(sigc::mem_fun(*this, &SurveyWindow::abun_menu), static_cast<int>(choice.abun)));
-    }
-    menu->show_all();
-    abundance_menus.push_back(std::move(menu));
+  abundance_menus.resize(app->abundance_choices->choices_by_subtype.size());
+}
+
+Gtk::Menu *SurveyWindow::abundance_menu(int subtype) {
+  const auto &lists = app->abundance_choices->choices_by_subtype;
+  if (subtype < 0 || static_cast<size_t>(subtype) >= lists.size() || lists[subtype].empty())
+    return nullptr;
+  std::unique_ptr<Gtk::Menu> &menu = abundance_menus[subtype];
+  if (menu) return menu.get();
+  menu = std::make_unique<Gtk::Menu>();
+  if (lists[subtype].size() > MAX_MENU_SLOTS)
+    std::printf("Abundance codes of survey type %d reach %d; its menu leaves out the gaps\n",
+                subtype, static_cast<int>(lists[subtype].size()) - 1);
+  for (const auto &choice : menu_choices(lists[subtype])) {
+    debug_printf(29, "For %d, adding %d %s\n", subtype, choice.abun, choice.label.c_str());
+    auto item = Gtk::make_managed<Gtk::MenuItem>(choice.label, false);
+    menu->append(*item);
+    item->signal_activate().connect(
+        sigc::bind(sigc::mem_fun(*this, &SurveyWindow::abun_menu), static_cast<int>(choice.abun)));
   }
+  menu->show_all();
+  return menu.get();
 }
 
 void SurveyWindow::connect_buttons(const Glib::RefPtr<Gtk::Builder> &builder) {

@@ -141,6 +141,7 @@ public:
   void show_saved_dialog(SaveMode mode);
   int open_survey_dialog();
   int open_survey_in_new_window(const std::string &path) override;
+  Gtk::Menu *abundance_menu(int subtype) override;
   void start_new_survey() override;
   void carry_over_into(SurveyWindow &fresh);
   void close_survey();
