@@ -24,6 +24,12 @@ void add_style() {
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
+void set_resize_mode(Gtk::ScrolledWindow *scroller, GtkResizeMode mode) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_container_set_resize_mode(GTK_CONTAINER(scroller->gobj()), mode);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 }  // namespace
 
 void keep_changes_inside_scroller(Gtk::TreeView *tree) {
@@ -31,10 +37,11 @@ void keep_changes_inside_scroller(Gtk::TreeView *tree) {
   if (scroller == nullptr) return;
   add_style();
   scroller->get_style_context()->add_class(STYLE_CLASS);
-  // The scrolled window's own size does not follow its rows, so a change of
-  // rows is laid out from here down; otherwise every key re-lays the window
-  // and the notebook repaints the whole page.
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  gtk_container_set_resize_mode(GTK_CONTAINER(scroller->gobj()), GTK_RESIZE_QUEUE);
-  G_GNUC_END_IGNORE_DEPRECATIONS
+  // The scrolled window's own size does not follow its rows, so while it is
+  // on screen (and so has a size of its own) a change of rows is laid out
+  // from here down; otherwise every key re-lays the window and the notebook
+  // repaints the whole page.
+  scroller->signal_map().connect([scroller] { set_resize_mode(scroller, GTK_RESIZE_QUEUE); });
+  scroller->signal_unmap().connect([scroller] { set_resize_mode(scroller, GTK_RESIZE_PARENT); });
+  if (scroller->get_mapped()) set_resize_mode(scroller, GTK_RESIZE_QUEUE);
 }
