@@ -43,7 +43,8 @@ constexpr FieldName field_names[] = {
     {SurveyField::ids, "ids"},
 };
 
-bool find_field(const Glib::ustring &name, SurveyField &field) {
+// Names are compared as bytes: a ustring comparison would collate.
+bool find_field(const std::string &name, SurveyField &field) {
   for (const auto &entry : field_names) {
     if (name == entry.name) {
       field = entry.field;
@@ -60,7 +61,7 @@ Glib::ustring number_text(int value) { return Glib::ustring(std::to_string(value
 std::pair<int, int> read_species(const xmlpp::Node *node) {
   const int id = attribute_int(node, "id");
   const int code = attribute_int(node, "abun");
-  const bool code_ok = code > 0 || (code == 0 && attribute_text(node, "abun") == "0");
+  const bool code_ok = code > 0 || (code == 0 && attribute_text(node, "abun").raw() == "0");
   if (id < 1 || !code_ok)
     throw "MAROLA Survey has invalid id (" + number_text(id) + ") or abundance (" +
         number_text(code) + ") for species";
@@ -71,7 +72,7 @@ std::vector<std::pair<int, int>> read_ids(const xmlpp::Element *ids) {
   std::vector<std::pair<int, int>> species;
   for (const xmlpp::Node *child : ids->get_children()) {
     if (is_blank_text(child)) continue;
-    if (child->get_name() != "species")
+    if (child->get_name().raw() != "species")
       throw "MAROLA Survey has a problem - unknown tag \"" + child->get_name() +
           "\" in ids section";
     species.push_back(read_species(child));
@@ -111,7 +112,7 @@ std::vector<SurveyElement> read_survey_elements(const xmlpp::Element *survey) {
     if (is_blank_text(child)) continue;
     const auto *element = dynamic_cast<const xmlpp::Element *>(child);
     SurveyElement value;
-    if (element == nullptr || !find_field(element->get_name(), value.field))
+    if (element == nullptr || !find_field(element->get_name().raw(), value.field))
       throw "MAROLA Survey has unknown tag '" + child->get_name() + "'";
     value.text = element_text(element);
     value.number = element_int(element);

@@ -104,19 +104,19 @@ int SurveyWindow::export_surveys_dialog() {
   ExportScope scope(choices, current_page() == start_page->page_number);
   const std::string path = ask_export_path(*this, scope);
   if (path.empty()) return STATUS_CANCELLED;
+  SurveyExport result;
   try {
-    const SurveyExport result =
-        export_surveys_for_file(*app, scope.paths(), app->contact_email, path);
-    for (const LeftOutFile &file : result.left_out)
-      std::fprintf(stderr, "%s: %s\n", file.path.c_str(), file.reason.c_str());
-    write_export_file(path, result.file_bytes());
-    run_info_dialog(*this, "Surveys Exported",
-                    Glib::Markup::escape_text(export_summary(result, path)), true, true);
+    static_cast<ExportCounts &>(result) =
+        export_surveys_to_file(*app, scope.paths(), app->contact_email, path, false);
   } catch (...) {
     const std::string why = capture_error_text("Unknown error (sorry!)", "Unknown error (sorry!)");
     return show_error_titled("Export Failed", "Could not export the surveys to %s:\n%s",
                              Glib::Markup::escape_text(path).c_str(),
                              Glib::Markup::escape_text(why).c_str());
   }
+  for (const LeftOutFile &file : result.left_out)
+    std::fprintf(stderr, "%s: %s\n", file.path.c_str(), file.reason.c_str());
+  run_info_dialog(*this, "Surveys Exported", Glib::Markup::escape_text(export_summary(result, path)),
+                  true, true);
   return STATUS_OK;
 }
