@@ -9,6 +9,9 @@
 //   BM_PlainEntryKeystroke/settle:M  the anchor: a bare window with one entry
 //   BM_WriteCopy  one copy written, as after a pause or a page switch: the
 //       document generated and compared, then written, synced and renamed
+//   BM_LongestStallAtACopy  a change, then the main loop run until the pause
+//       has written its copy: the longest single turn of the loop, what a key
+//       pressed at that moment waits for
 //
 // settle:0 is the handler alone, settle:1 adds the layout and drawing that
 // follow it. A keystroke only notes the time; the copy itself is written
@@ -17,13 +20,17 @@
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 
 #include "gui/pages/unlisted-panel.h"
 #include "gui/pages/survey-panel2.h"
+#include "core/survey/recovery.h"
 #include "gui/window/survey-window.h"
 #include "window-bench-support.h"
 
@@ -122,6 +129,47 @@ void BM_WriteCopy(benchmark::State &state) {
   }
 }
 
+std::string kept_copy() {
+  const std::string folder = recovery_folder();
+  GDir *dir = g_dir_open(folder.c_str(), 0, nullptr);
+  std::string text;
+  while (const char *name = dir ? g_dir_read_name(dir) : nullptr) {
+    const std::string file = name;
+    if (file.size() > 9 && file.compare(file.size() - 9, 9, ".recovery") == 0) {
+      std::ifstream in(folder + "/" + file, std::ios::binary);
+      std::stringstream read;
+      read << in.rdbuf();
+      text = read.str();
+    }
+  }
+  if (dir) g_dir_close(dir);
+  return text;
+}
+
+void BM_LongestStallAtACopy(benchmark::State &state) {
+  SurveyWindow &w = *setup().kept;
+  w.go_to_page(w.conditions_page->page_number);
+  settle();
+  Gtk::Entry *entry = w.conditions_page->bottom_temp_entry;
+  int n = 0;
+  double worst = 0;
+  for (auto _ : state) {
+    const std::string value = std::to_string(30 + (n++ % 20));
+    entry->set_text(value);
+    const std::string wanted = "<bottom_temp>" + value + "</bottom_temp>";
+    double longest = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (kept_copy().find(wanted) == std::string::npos &&
+           std::chrono::steady_clock::now() < give_up) {
+      longest = std::max(longest, timed([] { g_main_context_iteration(nullptr, FALSE); }));
+      g_usleep(1000);
+    }
+    state.SetIterationTime(longest);
+    worst = std::max(worst, longest);
+  }
+  state.counters["worst_ms"] = worst * 1e3;
+}
+
 BENCHMARK(BM_SearchKeystroke)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"autosave", "settle"})
@@ -144,6 +192,11 @@ BENCHMARK(BM_PlainEntryKeystroke)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LongestStallAtACopy)
+    ->UseManualTime()
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3);
 BENCHMARK(BM_WriteCopy)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace

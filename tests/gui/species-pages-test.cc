@@ -588,6 +588,33 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"All", "__ALL__", "Species Code", {20, 21, 9, 15, 11, 3, 13, 2, 12345, 5, 7}}),
     [](const testing::TestParamInfo<SearchCase> &info) { return info.param.name; });
 
+// The names a search reads are read in idle steps after the store is filled;
+// a search typed before those steps ran finds what one typed after finds.
+TEST_F(SpeciesPages, ASearchBeforeTheNamesAreReadFindsTheSame) {
+  struct Typed {
+    const char *text, *by;
+  };
+  auto *page = window->unlisted_page;
+  for (const Typed &typed : {Typed{"ACANTHURUS", "Scientific Name"}, Typed{"cirujano", "Spanish Name"},
+                             Typed{"tang (acanth", "Common + Scientific Names"},
+                             Typed{"  Blue   TANG ", "Common Name"}}) {
+    SCOPED_TRACE(typed.text);
+    page->species_search->set_text("");
+    window->location_page->subregion_box->select_label("Galapagos");
+    window->location_page->survey_subtype_box->select_id(20);
+    // No turn of the main loop: the idle steps have not run yet.
+    search(typed.text, typed.by);
+    const std::vector<int> first = ids(page->found_filter);
+    EXPECT_GT(first.size(), 1u);
+    page->species_search->set_text("");
+    settle();
+    search(typed.text, typed.by);
+    EXPECT_EQ(ids(page->found_filter), first);
+    window->location_page->subregion_box->set_active(-1);
+    settle();
+  }
+}
+
 TEST_F(SpeciesPages, SearchNeedsASurveyTypeAndSurvivesViewChanges) {
   choose_location("Galapagos", -1);
   auto *page = window->unlisted_page;

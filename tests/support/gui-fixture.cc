@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "core/base/debug.h"
+#include "core/survey/recovery.h"
 #include "gui/base/gtk-presenter.h"
 #include "gui/base/icons.h"
 #include "gui/base/drop-down-box.h"
@@ -99,8 +100,12 @@ std::unique_ptr<SurveyWindow> GuiTest::make_window() {
 }
 
 void GuiTest::flush_events() {
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
+  // Recovery copies are written on a thread of their own; settling includes
+  // what it was asked to write, and what the main loop does after.
+  do {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+  } while (program_recovery_store().wait_written());
 }
 
 void GuiTest::choose(DropDownBox *box, const Glib::ustring &label) {

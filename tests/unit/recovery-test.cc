@@ -243,6 +243,60 @@ TEST(RecoveryStore, AFailedWriteKeepsTheLastCopy) {
   EXPECT_EQ(names_in(dir.file("recovery")).size(), 3u) << "no temporary file left";
 }
 
+// Copies asked for one after another land in that order, the last one
+// asked for being what stays, each reported done without an error.
+TEST(RecoveryStore, WritesAskedForLaterLandInOrder) {
+  TempDir dir;
+  RecoveryStore store(dir.file("recovery"));
+  const int slot = store.new_slot();
+  std::vector<std::string> reports;
+  for (int n = 1; n <= 20; ++n)
+    store.write_later(slot, DOCUMENT + std::to_string(n), "/s/a.MAROLA-Survey", "",
+                      [&reports](const std::string &error) { reports.push_back(error); });
+  EXPECT_TRUE(store.has_copy(slot)) << "known once the writes asked for are done";
+  EXPECT_EQ(read_file(store.copy_path(slot)), DOCUMENT + std::string("20"));
+  ASSERT_FALSE(reports.empty());
+  for (const std::string &error : reports) EXPECT_EQ(error, "");
+  store.write_later(slot, DOCUMENT + std::string("21"), "", "", nullptr);
+  store.remove(slot);
+  store.wait_written();
+  EXPECT_FALSE(exists(store.copy_path(slot))) << "a removal is not undone by a waiting write";
+}
+
+// A program killed while its writer thread is busy leaves one complete copy:
+// the last one written whole, never a piece of a newer one.
+TEST(RecoveryStore, ACrashBetweenWritesLeavesTheLastCompleteCopy) {
+  const std::string big(2 * 1024 * 1024, 'x');
+  for (const int delay_us : {0, 300, 2000, 10000, 40000}) {
+    SCOPED_TRACE(delay_us);
+    TempDir dir;
+    const std::string folder = dir.file("recovery");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      RecoveryStore store(folder);
+      const int slot = store.new_slot();
+      store.write(slot, "version 0\n" + big, "", "");
+      for (int n = 1; n <= 8; ++n)
+        store.write_later(slot, "version " + std::to_string(n) + "\n" + big, "", "", nullptr);
+      g_usleep(delay_us);
+      raise(SIGKILL);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::string copy;
+    for (const std::string &name : names_in(folder))
+      if (name.size() > 9 && name.compare(name.size() - 9, 9, ".recovery") == 0)
+        copy = read_file(folder + "/" + name);
+    ASSERT_FALSE(copy.empty()) << "the first copy was on the disk before the crash";
+    const std::string::size_type line_end = copy.find('\n');
+    ASSERT_NE(line_end, std::string::npos);
+    EXPECT_EQ(copy.substr(0, 8), "version ");
+    EXPECT_EQ(copy.substr(line_end + 1), big) << "a whole copy, not a piece of one";
+  }
+}
+
 TEST(Recovery, TheFolderIsInTheUsersStateFolder) {
   EXPECT_EQ(recovery_folder(), std::string(g_get_user_state_dir()) + "/MAROLA-Survey/recovery");
   const char *state = std::getenv("XDG_STATE_HOME");

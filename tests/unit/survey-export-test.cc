@@ -413,6 +413,79 @@ TEST_F(SurveyExportTest, FoldersGiveTheirSurveysInTheStartPagesOrder) {
   EXPECT_EQ(rows[2].at("state_folder"), "");
 }
 
+// Walking folders reads each file once and streams the rows: the same table,
+// counts and files left out as listing the files first and exporting them.
+TEST_F(SurveyExportTest, AFolderReadOnceGivesTheTableOfItsListedFiles) {
+  for (const char *folder : {"In Progress", "Uploaded"}) g_mkdir(dir.file(folder).c_str(), 0700);
+  write_survey("In Progress/z.MAROLA-Survey",
+               "<member_id>12</member_id><subregion>AB</subregion><ids>"
+               "<species id=\"5\" abun=\"1\"/><species id=\"3\" abun=\"2\"/>"
+               "<species id=\"5\" abun=\"3\"/></ids>");
+  write_survey("In Progress/a.MAROLA-Survey", "<member_id>3</member_id><bogus/>");
+  dir.write("In Progress/notes.txt", "not a survey");
+  write_survey("Uploaded/u.MAROLA-Survey", "<member_id>1</member_id>");
+  write_survey("top.MAROLA-Survey", "");
+  const std::vector<std::string> given = {dir.path, fixture("golden/full.MAROLA-Survey")};
+
+  const SurveyExport listed = run(survey_files_below(given));
+  std::string streamed;
+  int pieces = 0;
+  const SurveyExport walked =
+      export_surveys_below(*app, given, "help@example.org", [&](const std::string &piece) {
+        streamed += piece;
+        ++pieces;
+      });
+  EXPECT_EQ(streamed, listed.csv);
+  EXPECT_TRUE(walked.csv.empty());
+  EXPECT_GT(pieces, 1) << "rows go out as they are made";
+  EXPECT_EQ(walked.surveys, listed.surveys);
+  EXPECT_EQ(walked.rows, listed.rows);
+  ASSERT_EQ(walked.left_out.size(), 2u);
+  ASSERT_EQ(listed.left_out.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(walked.left_out[i].path, listed.left_out[i].path);
+    EXPECT_EQ(walked.left_out[i].reason, listed.left_out[i].reason);
+  }
+}
+
+// A table written piece by piece lands whole on commit; dropped before, the
+// old file stays as it was and no temporary file is left.
+TEST_F(SurveyExportTest, AStreamedTableLandsWholeOrNotAtAll) {
+  const std::string path = dir.write("out.csv", "old contents");
+  const std::vector<std::string> many(1000, fixture("golden/full.MAROLA-Survey"));
+  const SurveyExport whole = run(many);
+  ASSERT_GT(whole.csv.size(), 600u * 1024) << "more than one piece of the file's writes";
+  auto contents = [&] {
+    gchar *text = nullptr;
+    gsize length = 0;
+    EXPECT_TRUE(g_file_get_contents(path.c_str(), &text, &length, nullptr));
+    const std::string read(text ? text : "", length);
+    g_free(text);
+    return read;
+  };
+  auto entries = [&] {
+    GDir *folder = g_dir_open(dir.path.c_str(), 0, nullptr);
+    int count = 0;
+    while (g_dir_read_name(folder)) ++count;
+    g_dir_close(folder);
+    return count;
+  };
+  {
+    ExportFile file(path);
+    export_surveys(*app, many, "help@example.org", file.sink());
+    EXPECT_EQ(contents(), "old contents") << "nothing replaced before the commit";
+  }
+  EXPECT_EQ(contents(), "old contents");
+  EXPECT_EQ(entries(), 1);
+  {
+    ExportFile file(path);
+    export_surveys(*app, many, "help@example.org", file.sink());
+    file.commit();
+  }
+  EXPECT_EQ(contents(), whole.csv);
+  EXPECT_EQ(entries(), 1);
+}
+
 TEST(ExportFileName, IsDatedWithTwoDigitMonthAndDay) {
   EXPECT_EQ(export_file_name(2026, 3, 7), "MAROLA-surveys-2026-03-07.csv");
 }

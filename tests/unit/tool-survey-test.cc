@@ -380,6 +380,37 @@ TEST(ToolLifeList, EveryFileInExitsZeroAndAnOutputFileIsReplaced) {
             1);
 }
 
+// The life list as a workbook, read back by openpyxl: counts and ids as
+// numbers, the dates seen as dates, names as text.
+TEST(ToolLifeList, AnXlsxOutputGivesAWorkbookWithTypedCells) {
+  TempDir dir;
+  const std::string out = dir.file("life.xlsx");
+  const ToolRun run = tool({"life-list", "--output", out, fixture("golden/full.MAROLA-Survey")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string script =
+      "import datetime, json, sys, openpyxl\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+      "rows = list(ws.iter_rows())\n"
+      "assert ws.freeze_panes == 'A2', ws.freeze_panes\n"
+      "head = [c.value for c in rows[0]]\n"
+      "out = [head[:3]]\n"
+      "for c in rows[1][:5] + rows[1][8:9]:\n"
+      "    v = c.value.isoformat() if isinstance(c.value, datetime.datetime) else c.value\n"
+      "    out.append([c.data_type, v])\n"
+      "print(json.dumps(out, ensure_ascii=False))\n";
+  const bool debian = g_file_test("/usr/bin/python3", G_FILE_TEST_IS_EXECUTABLE);
+  std::string printed, err;
+  int status = 0;
+  const std::vector<std::string> argv = {debian ? "/usr/bin/python3" : "python3", "-c", script,
+                                         out};
+  Glib::spawn_sync("", argv, Glib::SPAWN_SEARCH_PATH, Glib::SlotSpawnChildSetup(), &printed, &err, &status);
+  ASSERT_EQ(status, 0) << err;
+  EXPECT_EQ(printed,
+            "[[\"species\", \"family\", \"times_seen\"], [\"s\", \"Blue Chromis\"], "
+            "[\"s\", \"Damselfishes\"], [\"n\", 1], [\"d\", \"2018-07-04T00:00:00\"], "
+            "[\"d\", \"2018-07-04T00:00:00\"], [\"n\", 12345]]\n");
+}
+
 // The receipts command needs no data set: it runs without --data.
 ToolRun plain_tool(std::vector<std::string> args) {
   args.insert(args.begin(), std::getenv("MAROLA_SURVEY_TOOL"));

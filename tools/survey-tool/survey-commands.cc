@@ -185,6 +185,11 @@ std::unique_ptr<MyApp> make_quiet_app(const SurveyOptions &options) {
   return app;
 }
 
+void print_left_out(const SurveyExport &result) {
+  for (const LeftOutFile &file : result.left_out)
+    std::fprintf(stderr, "%s: %s\n", file.path.c_str(), file.reason.c_str());
+}
+
 int export_command(int argc, char **argv) {
   SurveyOptions options;
   if (int status = parse(
@@ -204,33 +209,29 @@ int export_command(int argc, char **argv) {
           OUTPUT_OPTION, true, options))
     return status;
   auto app = make_quiet_app(options);
+  if (options.output.empty()) {
+    const SurveyExport result =
+        export_surveys_below(*app, options.files, app->contact_email, [](const std::string &piece) {
+          std::fwrite(piece.data(), 1, piece.size(), stdout);
+        });
+    print_left_out(result);
+    if (std::fflush(stdout) != 0) return 1;
+    return result.left_out.empty() ? 0 : 1;
+  }
   SurveyExport result;
   try {
-    result = export_surveys_for_file(*app, survey_files_below(options.files), app->contact_email,
-                                     options.output);
+    static_cast<ExportCounts &>(result) =
+        export_surveys_to_file(*app, options.files, app->contact_email, options.output, true);
   } catch (...) {
     std::fprintf(stderr, "Could not write %s: %s\n", options.output.c_str(),
                  failure_text().c_str());
     return 1;
   }
-  for (const LeftOutFile &file : result.left_out)
-    std::fprintf(stderr, "%s: %s\n", file.path.c_str(), file.reason.c_str());
-  if (options.output.empty()) {
-    std::fwrite(result.csv.data(), 1, result.csv.size(), stdout);
-    if (std::fflush(stdout) != 0) return 1;
-  } else {
-    try {
-      write_export_file(options.output, result.file_bytes());
-    } catch (...) {
-      std::fprintf(stderr, "Could not write %s: %s\n", options.output.c_str(),
-                   failure_text().c_str());
-      return 1;
-    }
-    SurveyExport counts = result;
-    counts.left_out.clear();  // named above already
-    std::fprintf(stderr, "%s\n", export_summary(counts, options.output).c_str());
-  }
-  return result.left_out.empty() ? 0 : 1;
+  print_left_out(result);
+  const int status = result.left_out.empty() ? 0 : 1;
+  result.left_out.clear();  // named above already
+  std::fprintf(stderr, "%s\n", export_summary(result, options.output).c_str());
+  return status;
 }
 
 int life_list_command(int argc, char **argv) {
@@ -246,7 +247,8 @@ int life_list_command(int argc, char **argv) {
           "standard error with the reason; a survey of a region the data set does not\n"
           "have counts under its subregion code, and a species the region does not\n"
           "list keeps its id as its name. Without --output the table goes to standard\n"
-          "output; a file given with --output is replaced whole.\n"
+          "output; a file given with --output is replaced whole, and one whose name\n"
+          "ends in .xlsx gets a spreadsheet workbook with the same columns.\n"
           "Exit status: 0 when every file went in, 1 when some were left out or the\n"
           "table could not be written, 2 for a bad command line."),
           OUTPUT_OPTION, true, options))
@@ -258,13 +260,13 @@ int life_list_command(int argc, char **argv) {
                            interface_is_spanish() ? NameLanguage::SPANISH : NameLanguage::ENGLISH);
   for (std::size_t i = 0; i < records.damaged.size(); ++i)
     std::fprintf(stderr, "%s: %s\n", records.damaged[i].c_str(), records.damaged_reasons[i].c_str());
-  const std::string csv = life_list_csv(records);
   if (options.output.empty()) {
+    const std::string csv = life_list_csv(records);
     std::fwrite(csv.data(), 1, csv.size(), stdout);
     if (std::fflush(stdout) != 0) return 1;
   } else {
     try {
-      write_export_file(options.output, csv);
+      write_export_file(options.output, life_list_file_bytes(records, options.output));
     } catch (...) {
       std::fprintf(stderr, "Could not write %s: %s\n", options.output.c_str(),
                    failure_text().c_str());

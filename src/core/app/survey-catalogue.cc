@@ -45,7 +45,8 @@ SurveyHeader read_header(const xmlpp::Element *survey) {
   for (const xmlpp::Node *node : survey->get_children()) {
     const auto *element = dynamic_cast<const xmlpp::Element *>(node);
     if (element == nullptr) continue;
-    const Glib::ustring name = element->get_name();
+    // Compared as bytes: a ustring comparison would collate.
+    const std::string name = element->get_name().raw();
     const Glib::ustring text = element_text(element);
     if (name == "member_id") {
       header.has_member_id = true;

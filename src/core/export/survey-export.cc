@@ -1,4 +1,5 @@
 #include "core/export/survey-export.h"
+
 #include "core/base/i18n.h"
 
 #include <dirent.h>
@@ -9,7 +10,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include "core/base/report.h"
@@ -44,7 +46,18 @@ struct ExportedSurvey {
   std::string surface_temp, bottom_temp, temp_units, bottom_time;
   int survey_subtype = -1, month = 0, mday = 0, dive_start = -1;
   int visibility = -1, avg_depth = -1, max_depth = -1, current = -1, habitat = -1;
-  std::map<int, int> species;  // id -> abundance code, later duplicates winning
+  // (id, abundance code) by id, later duplicates winning
+  std::vector<std::pair<int, int>> species;
+};
+
+// One file as read for the table: what the start page files it under, and
+// the survey or why it was left out.
+struct ReadSurvey {
+  int member_id = -1;
+  std::string path;
+  bool ok = false;
+  ExportedSurvey survey;
+  std::string reason;
 };
 
 std::string name_of(const std::string &path) {
@@ -130,17 +143,56 @@ void apply(ExportedSurvey &survey, const SurveyElement &element) {
     case SurveyField::species_view:
       break;
     case SurveyField::ids:
-      for (const auto &[id, code] : element.species) survey.species[id] = code;
+      survey.species.insert(survey.species.end(), element.species.begin(), element.species.end());
       break;
   }
 }
 
-ExportedSurvey read_exported_survey(const std::string &path, const Glib::ustring &contact_email) {
-  ExportedSurvey survey;
-  survey.file_name = name_of(path);
-  survey.state_folder = state_folder_of(path);
-  for (const SurveyElement &element : read_survey_file(path, contact_email)) apply(survey, element);
-  return survey;
+// Sorted by id, the last of each id kept, as later elements override earlier.
+void settle_species(std::vector<std::pair<int, int>> &species) {
+  std::stable_sort(species.begin(), species.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  std::vector<std::pair<int, int>> kept;
+  kept.reserve(species.size());
+  for (const auto &entry : species) {
+    if (!kept.empty() && kept.back().first == entry.first)
+      kept.back() = entry;
+    else
+      kept.push_back(entry);
+  }
+  kept.shrink_to_fit();
+  species.swap(kept);
+}
+
+// The member id of a checked survey element, as the start page reads it.
+int member_id_of(const xmlpp::Element *survey) {
+  int member_id = -1;
+  for (const xmlpp::Node *node : survey->get_children()) {
+    const auto *element = dynamic_cast<const xmlpp::Element *>(node);
+    if (element != nullptr && element->get_name().raw() == "member_id")
+      member_id = leading_int(element_text(element).raw());
+  }
+  return member_id;
+}
+
+// Parses the file once for both its place in the list and its rows.
+ReadSurvey read_survey(const std::string &path, const Glib::ustring &contact_email) {
+  ReadSurvey read;
+  read.path = path;
+  try {
+    const auto parser = parse_survey_file(path);
+    const xmlpp::Element *survey = check_survey_document(parser->get_document(), contact_email);
+    read.member_id = member_id_of(survey);
+    read.survey.file_name = name_of(path);
+    read.survey.state_folder = state_folder_of(path);
+    for (const SurveyElement &element : read_survey_elements(survey)) apply(read.survey, element);
+    settle_species(read.survey.species);
+    read.ok = true;
+  } catch (...) {
+    read.reason = capture_error_text(_("Unknown error"), _("Unknown error"));
+    read.survey = ExportedSurvey();
+  }
+  return read;
 }
 
 std::string number(int value) { return std::to_string(value); }
@@ -180,18 +232,50 @@ std::string zone_name(const RegionFishInfo &fish, const std::string &zone_code) 
   return zone == fish.zones.end() ? std::string() : zone->second.raw();
 }
 
-std::string habitat_label(const HabitatInfo &habitats, const std::string &region, int value) {
-  const auto choices = habitats.habitat_choices_by_region.find(region);
-  if (choices == habitats.habitat_choices_by_region.end()) return std::string();
-  return choice_label(choices->second, value);
-}
+// What the data set says about one subregion, looked up once per export:
+// its tables are keyed by collated texts.
+struct Place {
+  std::string region, region_name, subregion_name;
+  const RegionFishInfo *fish = nullptr;
+  const ChoiceList *habitats = nullptr;
+};
+
+// The data set's tables as the export reads them.
+class ExportLookups {
+ public:
+  explicit ExportLookups(const DataTables &tables_)
+      : tables(tables_),
+        dive_starts(tables_.data_defs->group("divestart")),
+        visibilities(tables_.data_defs->group("visibility")),
+        depths(tables_.data_defs->group("depth")),
+        currents(tables_.data_defs->group("current")) {}
+
+  const Place &place(const std::string &subregion) {
+    auto found = places.find(subregion);
+    if (found != places.end()) return found->second;
+    const RegionInfo &regions = *tables.region_info;
+    Place made;
+    made.region = regions.region_code(subregion).raw();
+    made.region_name = region_name(regions, subregion);
+    made.subregion_name = regions.subregion_name(subregion).raw();
+    made.fish = &regions.fish_info(made.region);
+    const auto choices = tables.habitat_info->habitat_choices_by_region.find(made.region);
+    if (choices != tables.habitat_info->habitat_choices_by_region.end())
+      made.habitats = &choices->second;
+    return places.emplace(subregion, std::move(made)).first->second;
+  }
+
+  const DataTables &tables;
+  const ChoiceList &dive_starts, &visibilities, &depths, &currents;
+
+ private:
+  std::unordered_map<std::string, Place> places;
+};
 
 // The columns every row of one survey repeats.
-std::vector<TableCell> survey_columns(const DataTables &tables, const ExportedSurvey &survey) {
-  const RegionInfo &regions = *tables.region_info;
-  const DataDefs &defs = *tables.data_defs;
-  const std::string region = regions.region_code(survey.subregion).raw();
-  const RegionFishInfo &fish = regions.fish_info(region);
+std::vector<TableCell> survey_columns(ExportLookups &look, const Place &place,
+                                       const ExportedSurvey &survey) {
+  const RegionInfo &regions = *look.tables.region_info;
   const std::string type =
       survey.survey_subtype < 0 ? std::string() : regions.subtype(survey.survey_subtype).name;
   return {text_cell(survey.file_name),
@@ -200,13 +284,13 @@ std::vector<TableCell> survey_columns(const DataTables &tables, const ExportedSu
           text_cell(survey.last_name),
           date_cell(iso_date(survey)),
           number_cell(code_text(survey.dive_start)),
-          text_cell(choice_label(defs.group("divestart"), survey.dive_start)),
-          text_cell(region),
-          text_cell(region_name(regions, survey.subregion)),
+          text_cell(choice_label(look.dive_starts, survey.dive_start)),
+          text_cell(place.region),
+          text_cell(place.region_name),
           text_cell(survey.subregion),
-          text_cell(regions.subregion_name(survey.subregion).raw()),
+          text_cell(place.subregion_name),
           number_cell(survey.zone_code),
-          text_cell(zone_name(fish, survey.zone_code)),
+          text_cell(zone_name(*place.fish, survey.zone_code)),
           number_cell(code_text(survey.survey_subtype)),
           text_cell(type),
           number_cell(survey.surface_temp),
@@ -214,15 +298,15 @@ std::vector<TableCell> survey_columns(const DataTables &tables, const ExportedSu
           text_cell(survey.temp_units),
           number_cell(survey.bottom_time),
           number_cell(code_text(survey.visibility)),
-          text_cell(choice_label(defs.group("visibility"), survey.visibility)),
+          text_cell(choice_label(look.visibilities, survey.visibility)),
           number_cell(code_text(survey.avg_depth)),
-          text_cell(choice_label(defs.group("depth"), survey.avg_depth)),
+          text_cell(choice_label(look.depths, survey.avg_depth)),
           number_cell(code_text(survey.max_depth)),
-          text_cell(choice_label(defs.group("depth"), survey.max_depth)),
+          text_cell(choice_label(look.depths, survey.max_depth)),
           number_cell(code_text(survey.current)),
-          text_cell(choice_label(defs.group("current"), survey.current)),
+          text_cell(choice_label(look.currents, survey.current)),
           number_cell(code_text(survey.habitat)),
-          text_cell(habitat_label(*tables.habitat_info, region, survey.habitat))};
+          text_cell(place.habitats ? choice_label(*place.habitats, survey.habitat) : std::string())};
 }
 
 // Invertebrates of type 2 take their categories from the list of subtype 99,
@@ -266,43 +350,104 @@ void append_record_columns(std::vector<TableCell> &row, const DataTables &tables
   row.push_back(date_cell(upload_date));
 }
 
-// Rows of one survey: one per marked species, or one with the species
-// columns empty when none is marked.
-int append_rows(const DataTables &tables, const ExportedSurvey &survey,
-                const std::string &upload_date, TableWriter &out) {
-  const std::vector<TableCell> own = survey_columns(tables, survey);
-  const RegionFishInfo &fish =
-      tables.region_info->fish_info(tables.region_info->region_code(survey.subregion));
-  auto emit = [&](std::vector<TableCell> species) {
-    std::vector<TableCell> row = own;
-    row.insert(row.end(), std::make_move_iterator(species.begin()),
-               std::make_move_iterator(species.end()));
-    append_record_columns(row, tables, upload_date);
-    out.row(row);
-  };
-  int rows = 0;
-  for (const auto &[id, code] : survey.species) {
-    if (code == 0) continue;
-    emit(species_columns(tables, fish, survey.survey_subtype, id, code));
-    ++rows;
-  }
-  if (rows > 0) return rows;
-  emit(std::vector<TableCell>(SPECIES_COLUMN_COUNT));
-  return 1;
+// The day an uploaded survey went to the server; empty for the others.
+std::string upload_date_of(const std::string &path, const ExportedSurvey &survey,
+                           std::map<std::string, UploadHistory> &histories) {
+  if (survey.state_folder != "Uploaded") return std::string();
+  const std::string top = top_survey_folder_of(path);
+  auto history = histories.find(top);
+  if (history == histories.end()) history = histories.emplace(top, UploadHistory(top)).first;
+  return history->second.upload_date(path);
 }
 
+// The table as it is written. A species' columns are the same in every survey
+// of its region and type, so each is made once and then repeated.
+class ExportWriter {
+ public:
+  ExportWriter(const DataTables &tables_, TableWriter &out_)
+      : tables(tables_), look(tables_), out(out_) {
+    out.headings(export_headings());
+    out.flush();
+  }
+
+  void add(const ReadSurvey &read) {
+    if (!read.ok) {
+      result.left_out.push_back({read.path, read.reason});
+      return;
+    }
+    result.rows += write_rows(read.survey, upload_date_of(read.path, read.survey, histories));
+    ++result.surveys;
+    out.flush();
+  }
+
+  ExportCounts finish() {
+    out.finish();
+    return std::move(result);
+  }
+
+ private:
+  struct CellsKey {
+    const RegionFishInfo *fish;
+    int survey_subtype, id, code;
+    bool operator==(const CellsKey &other) const {
+      return fish == other.fish && survey_subtype == other.survey_subtype && id == other.id &&
+             code == other.code;
+    }
+  };
+  struct CellsHash {
+    std::size_t operator()(const CellsKey &key) const {
+      std::size_t hash = std::hash<const void *>()(key.fish);
+      for (int part : {key.survey_subtype, key.id, key.code})
+        hash = hash * 1000003u ^ std::hash<int>()(part);
+      return hash;
+    }
+  };
+
+  const std::vector<TableCell> &species_cells(const RegionFishInfo &fish, int survey_subtype,
+                                              int id, int code) {
+    const CellsKey key{&fish, survey_subtype, id, code};
+    auto found = cells.find(key);
+    if (found == cells.end())
+      found = cells.emplace(key, species_columns(tables, fish, survey_subtype, id, code)).first;
+    return found->second;
+  }
+
+  // Rows of one survey: one per marked species, or one with the species
+  // columns empty when none is marked.
+  int write_rows(const ExportedSurvey &survey, const std::string &upload_date) {
+    const Place &place = look.place(survey.subregion);
+    const std::vector<TableCell> own = survey_columns(look, place, survey);
+    auto emit = [&](const std::vector<TableCell> &species) {
+      row.assign(own.begin(), own.end());
+      row.insert(row.end(), species.begin(), species.end());
+      append_record_columns(row, tables, upload_date);
+      out.row(row);
+    };
+    int rows = 0;
+    for (const auto &[id, code] : survey.species) {
+      if (code == 0) continue;
+      emit(species_cells(*place.fish, survey.survey_subtype, id, code));
+      ++rows;
+    }
+    if (rows > 0) return rows;
+    emit(std::vector<TableCell>(SPECIES_COLUMN_COUNT));
+    return 1;
+  }
+
+  const DataTables &tables;
+  ExportLookups look;
+  TableWriter &out;
+  ExportCounts result;
+  std::map<std::string, UploadHistory> histories;  // by top survey folder
+  std::unordered_map<CellsKey, std::vector<TableCell>, CellsHash> cells;
+  std::vector<TableCell> row;
+};
+
 // The member id the start page files a survey under; -1 for none.
-int file_member_id(const std::string &path) {
+int listed_member_id(const std::string &path) {
   try {
     const auto parser = parse_survey_file(path);
-    const xmlpp::Element *survey = check_survey_document(parser->get_document(), "");
-    int member_id = -1;
-    for (const xmlpp::Node *node : survey->get_children()) {
-      const auto *element = dynamic_cast<const xmlpp::Element *>(node);
-      if (element != nullptr && element->get_name() == "member_id")
-        member_id = leading_int(element_text(element).raw());
-    }
-    return member_id;
+    return member_id_of(check_survey_document(parser->get_document(), ""));
   } catch (...) {
     return -1;
   }
@@ -318,10 +463,17 @@ int folder_rank(const std::string &name) {
   return 3;
 }
 
-void add_folder(const std::string &folder, std::vector<std::string> &found) {
+// A folder's files and subfolders; a linked folder is not entered, so that
+// no link can make a loop. Subfolders come in the start page's order.
+struct FolderEntries {
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+};
+
+FolderEntries entries_of(const std::string &folder) {
+  FolderEntries entries;
   DIR *dir = opendir(folder.c_str());
-  if (dir == nullptr) return;
-  std::vector<std::pair<int, std::string>> files;
+  if (dir == nullptr) return entries;
   std::vector<std::pair<int, std::string>> folders;
   while (const dirent *entry = readdir(dir)) {
     const std::string name = entry->d_name;
@@ -329,29 +481,51 @@ void add_folder(const std::string &folder, std::vector<std::string> &found) {
     const std::string path = folder + "/" + name;
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) continue;
-    // A linked folder is not entered, so that no link can make a loop.
     if (S_ISDIR(info.st_mode)) {
       folders.emplace_back(folder_rank(name), path);
     } else if (S_ISREG(info.st_mode) ||
                (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))) {
-      files.emplace_back(file_member_id(path), path);
+      entries.files.push_back(path);
     }
   }
   closedir(dir);
-  std::sort(files.begin(), files.end());
   std::sort(folders.begin(), folders.end());
-  for (const auto &file : files) found.push_back(file.second);
-  for (const auto &sub : folders) add_folder(sub.second, found);
+  for (auto &sub : folders) entries.folders.push_back(std::move(sub.second));
+  return entries;
 }
 
-// The day an uploaded survey went to the server; empty for the others.
-std::string upload_date_of(const std::string &path, const ExportedSurvey &survey,
-                           std::map<std::string, UploadHistory> &histories) {
-  if (survey.state_folder != "Uploaded") return std::string();
-  const std::string top = top_survey_folder_of(path);
-  auto history = histories.find(top);
-  if (history == histories.end()) history = histories.emplace(top, UploadHistory(top)).first;
-  return history->second.upload_date(path);
+// The files of one folder read, in the start page's order: by member id,
+// then by path.
+std::vector<ReadSurvey> read_folder_files(const std::vector<std::string> &files,
+                                          const Glib::ustring &contact_email) {
+  std::vector<ReadSurvey> read;
+  read.reserve(files.size());
+  for (const std::string &path : files) read.push_back(read_survey(path, contact_email));
+  std::sort(read.begin(), read.end(), [](const ReadSurvey &a, const ReadSurvey &b) {
+    return a.member_id != b.member_id ? a.member_id < b.member_id : a.path < b.path;
+  });
+  return read;
+}
+
+// Walks a folder; `take` gets its files in order, then its subfolders' files.
+void walk_folder(const std::string &folder,
+                 const std::function<void(const std::vector<std::string> &)> &take) {
+  const FolderEntries entries = entries_of(folder);
+  take(entries.files);
+  for (const std::string &sub : entries.folders) walk_folder(sub, take);
+}
+
+// The given paths, trailing slashes gone; folders walked, files taken alone.
+void walk_paths(const std::vector<std::string> &paths,
+                const std::function<void(const std::vector<std::string> &)> &take) {
+  for (std::string path : paths) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      walk_folder(path, take);
+    else
+      take({path});
+  }
 }
 
 }  // namespace
@@ -372,22 +546,22 @@ const std::vector<std::string> &export_headings() {
 ExportCounts export_surveys_to(TableWriter &out, const DataTables &tables,
                                const std::vector<std::string> &paths,
                                const Glib::ustring &contact_email) {
-  ExportCounts result;
-  out.headings(export_headings());
-  std::map<std::string, UploadHistory> histories;  // by top survey folder
-  for (const std::string &path : paths) {
-    ExportedSurvey survey;
-    try {
-      survey = read_exported_survey(path, contact_email);
-    } catch (...) {
-      result.left_out.push_back({path, capture_error_text(_("Unknown error"), _("Unknown error"))});
-      continue;
-    }
-    result.rows += append_rows(tables, survey, upload_date_of(path, survey, histories), out);
-    ++result.surveys;
-  }
-  out.finish();
-  return result;
+  ExportWriter writer(tables, out);
+  for (const std::string &path : paths) writer.add(read_survey(path, contact_email));
+  return writer.finish();
+}
+
+ExportCounts export_surveys_below_to(TableWriter &out, const DataTables &tables,
+                                     const std::vector<std::string> &paths,
+                                     const Glib::ustring &contact_email) {
+  ExportWriter writer(tables, out);
+  walk_paths(paths, [&](const std::vector<std::string> &files) {
+    const std::vector<ReadSurvey> read =
+        files.size() == 1 ? std::vector<ReadSurvey>{read_survey(files[0], contact_email)}
+                          : read_folder_files(files, contact_email);
+    for (const ReadSurvey &survey : read) writer.add(survey);
+  });
+  return writer.finish();
 }
 
 SurveyExport export_surveys(const DataTables &tables, const std::vector<std::string> &paths,
@@ -396,6 +570,22 @@ SurveyExport export_surveys(const DataTables &tables, const std::vector<std::str
   SurveyExport result;
   static_cast<ExportCounts &>(result) = export_surveys_to(csv, tables, paths, contact_email);
   result.csv = std::move(csv.text);
+  return result;
+}
+
+SurveyExport export_surveys(const DataTables &tables, const std::vector<std::string> &paths,
+                            const Glib::ustring &contact_email, const ExportSink &sink) {
+  CsvTableWriter csv(sink);
+  SurveyExport result;
+  static_cast<ExportCounts &>(result) = export_surveys_to(csv, tables, paths, contact_email);
+  return result;
+}
+
+SurveyExport export_surveys_below(const DataTables &tables, const std::vector<std::string> &paths,
+                                  const Glib::ustring &contact_email, const ExportSink &sink) {
+  CsvTableWriter csv(sink);
+  SurveyExport result;
+  static_cast<ExportCounts &>(result) = export_surveys_below_to(csv, tables, paths, contact_email);
   return result;
 }
 
@@ -411,16 +601,39 @@ SurveyExport export_surveys_for_file(const DataTables &tables,
   return result;
 }
 
+ExportCounts export_surveys_to_file(const DataTables &tables, const std::vector<std::string> &paths,
+                                    const Glib::ustring &contact_email, const std::string &path,
+                                    bool below) {
+  ExportFile file(path);
+  auto run = [&](TableWriter &out) {
+    return below ? export_surveys_below_to(out, tables, paths, contact_email)
+                 : export_surveys_to(out, tables, paths, contact_email);
+  };
+  ExportCounts result;
+  if (is_xlsx_name(path)) {
+    XlsxTableWriter workbook("Surveys");
+    result = run(workbook);
+    file.sink()(workbook.bytes);
+  } else {
+    CsvTableWriter csv(file.sink());
+    result = run(csv);
+  }
+  file.commit();
+  return result;
+}
+
 std::vector<std::string> survey_files_below(const std::vector<std::string> &paths) {
   std::vector<std::string> found;
-  for (std::string path : paths) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-      add_folder(path, found);
-    else
-      found.push_back(path);
-  }
+  walk_paths(paths, [&found](const std::vector<std::string> &files) {
+    if (files.size() == 1) {
+      found.push_back(files[0]);
+      return;
+    }
+    std::vector<std::pair<int, std::string>> ordered;
+    for (const std::string &path : files) ordered.emplace_back(listed_member_id(path), path);
+    std::sort(ordered.begin(), ordered.end());
+    for (auto &file : ordered) found.push_back(std::move(file.second));
+  });
   return found;
 }
 
@@ -451,3 +664,12 @@ void write_export_file(const std::string &path, const std::string &bytes) {
   // is still refused.
   replace_survey_file(path, bytes, survey_file_etag(path));
 }
+
+ExportFile::ExportFile(const std::string &target)
+    : path(target), etag(survey_file_etag(target)), file(target) {}
+
+ExportSink ExportFile::sink() {
+  return [this](const std::string &piece) { file.append(piece); };
+}
+
+void ExportFile::commit() { file.commit(etag); }

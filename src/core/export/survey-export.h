@@ -2,11 +2,15 @@
 
 #include <glibmm/ustring.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/survey/survey-file-write.h"
+
+#include "core/export/table-writer.h"
+
 struct DataTables;
-class TableWriter;
 
 // Saved surveys as one spreadsheet table (csv-table.h): a heading row, then
 // one row per marked species per survey, the survey's own columns repeated
@@ -57,6 +61,28 @@ SurveyExport export_surveys_for_file(const DataTables &tables,
                                      const Glib::ustring &contact_email,
                                      const std::string &file_name);
 
+// The same CSV table, handed to `sink` piece by piece so that memory does not
+// grow with it; the result's `csv` stays empty. What `sink` throws ends the
+// export and reaches the caller.
+SurveyExport export_surveys(const DataTables &tables, const std::vector<std::string> &paths,
+                            const Glib::ustring &contact_email, const ExportSink &sink);
+
+// The table of the survey files below the paths, in survey_files_below's
+// order, each file read once.
+ExportCounts export_surveys_below_to(TableWriter &out, const DataTables &tables,
+                                     const std::vector<std::string> &paths,
+                                     const Glib::ustring &contact_email);
+SurveyExport export_surveys_below(const DataTables &tables, const std::vector<std::string> &paths,
+                                  const Glib::ustring &contact_email, const ExportSink &sink);
+
+// The table written to `path` in the form its name asks for (a workbook for
+// ".xlsx", CSV streamed row by row otherwise), through the atomic replace of
+// write_export_file; `below` takes the paths as survey_files_below does.
+// Throws a Glib::ustring saying why the file could not be written.
+ExportCounts export_surveys_to_file(const DataTables &tables, const std::vector<std::string> &paths,
+                                    const Glib::ustring &contact_email, const std::string &path,
+                                    bool below);
+
 // The survey files below the given paths, in the start page's order: a path
 // that is a file is taken as it is; in a folder, its files by member id and
 // path, then its subfolders ("In Progress", "Ready To Upload", "Uploaded" in
@@ -76,3 +102,18 @@ std::string export_summary(const SurveyExport &result, const std::string &path);
 // failure leaves the old file, or none, and nothing half written. Throws a
 // Glib::ustring saying why it failed.
 void write_export_file(const std::string &path, const std::string &bytes);
+
+// The same replace for a table made piece by piece: sink() takes the pieces,
+// commit() puts the whole in place; dropped without commit() nothing changes.
+class ExportFile {
+ public:
+  explicit ExportFile(const std::string &path);
+
+  ExportSink sink();
+  void commit();
+
+ private:
+  std::string path;
+  std::string etag;
+  SafeFileWriter file;
+};

@@ -56,11 +56,19 @@ TableCell date_cell(const std::string &text) {
   return cell;
 }
 
-void CsvTableWriter::headings(const std::vector<std::string> &names) { text += csv_record(names); }
+void CsvTableWriter::headings(const std::vector<std::string> &names) {
+  text += csv_record(names);
+}
 
 void CsvTableWriter::row(const std::vector<TableCell> &cells) {
-  std::vector<std::string> fields;
-  fields.reserve(cells.size());
-  for (const TableCell &cell : cells) fields.push_back(cell.text);
-  text += csv_record(fields);
+  fields_.resize(cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) fields_[i] = cells[i].text;
+  text += csv_record(fields_);
+}
+
+void CsvTableWriter::flush() {
+  if (sink_ && !text.empty()) {
+    sink_(text);
+    text.clear();
+  }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,14 +28,30 @@ class TableWriter {
   virtual ~TableWriter() = default;
   virtual void headings(const std::vector<std::string> &names) = 0;
   virtual void row(const std::vector<TableCell> &cells) = 0;
+  // A point where what is made so far may be handed on (the end of a survey's
+  // rows): a streamed table goes out as it is made.
+  virtual void flush() {}
   // Ends the table. Throws a Glib::ustring saying why it failed.
   virtual void finish() {}
 };
 
-// The CSV form of csv-table.h, gathered in a text.
+// Takes a table piece by piece as it is made; what it throws ends the table
+// and reaches the caller.
+using ExportSink = std::function<void(const std::string &piece)>;
+
+// The CSV form of csv-table.h, gathered in a text; with a sink, handed to it
+// in pieces as the rows come, so that memory does not grow with the table.
 class CsvTableWriter : public TableWriter {
  public:
+  CsvTableWriter() = default;
+  explicit CsvTableWriter(ExportSink sink) : sink_(std::move(sink)) {}
   void headings(const std::vector<std::string> &names) override;
   void row(const std::vector<TableCell> &cells) override;
+  void flush() override;
+  void finish() override { flush(); }
   std::string text;
+
+ private:
+  ExportSink sink_;
+  std::vector<std::string> fields_;
 };

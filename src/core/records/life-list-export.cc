@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "core/export/survey-export.h"
+#include "core/export/table-writer.h"
+#include "core/export/xlsx-table.h"
 #include "core/survey/csv-table.h"
 
 const std::vector<std::string> &life_list_headings() {
@@ -30,10 +32,29 @@ std::vector<std::string> life_list_fields(const LifeListEntry &entry) {
           entry.scientific_name};
 }
 
+void write_life_list(const DiveRecords &records, TableWriter &out) {
+  out.headings(life_list_headings());
+  for (const LifeListEntry &entry : records.life_list) {
+    const std::vector<std::string> fields = life_list_fields(entry);
+    out.row({text_cell(fields[0]), text_cell(fields[1]), number_cell(fields[2]),
+             date_cell(fields[3]), date_cell(fields[4]), text_cell(fields[5]),
+             text_cell(fields[6]), text_cell(fields[7]), number_cell(fields[8]),
+             text_cell(fields[9])});
+  }
+  out.finish();
+}
+
 std::string life_list_csv(const DiveRecords &records) {
-  std::string csv = csv_record(life_list_headings());
-  for (const LifeListEntry &entry : records.life_list) csv += csv_record(life_list_fields(entry));
-  return csv;
+  CsvTableWriter csv;
+  write_life_list(records, csv);
+  return std::move(csv.text);
+}
+
+std::string life_list_file_bytes(const DiveRecords &records, const std::string &file_name) {
+  if (!is_xlsx_name(file_name)) return life_list_csv(records);
+  XlsxTableWriter workbook("Life List");
+  write_life_list(records, workbook);
+  return std::move(workbook.bytes);
 }
 
 std::string life_list_file_name(int year, int month, int day) {

@@ -13,8 +13,19 @@ const std::vector<std::string> &life_list_headings();
 // One row's fields, in heading order.
 std::vector<std::string> life_list_fields(const LifeListEntry &entry);
 
+class TableWriter;
+
+// The whole table through a table writer: counts and ids as numbers, the
+// dates seen as dates, everything else as text.
+void write_life_list(const DiveRecords &records, TableWriter &out);
+
 // The whole table, heading row included.
 std::string life_list_csv(const DiveRecords &records);
+
+// The bytes of the file the diver named: a workbook for a name ending in
+// ".xlsx", the CSV table otherwise. Throws a Glib::ustring saying why a
+// workbook could not be made.
+std::string life_list_file_bytes(const DiveRecords &records, const std::string &file_name);
 
 // The name the window proposes for an export made on that local date:
 // "MAROLA-life-list-YYYY-MM-DD.csv".

@@ -129,6 +129,13 @@ const std::string &SpeciesSearch::species_text(int species_id, NameColumn column
   return texts.text[slot];
 }
 
+void SpeciesSearch::learn_texts(int species_id, SpeciesRows &row) const {
+  if (species_id < 0) return;
+  for (NameColumn column :
+       {NameColumn::COMMON, NameColumn::SCIENTIFIC, NameColumn::BOTH, NameColumn::SPANISH})
+    species_text(species_id, column, row);
+}
+
 void SpeciesSearch::record(int species_id, bool match) {
   if (species_id < 0) return;
   const size_t slot = static_cast<size_t>(species_id);

@@ -72,6 +72,9 @@ class SpeciesSearch {
   bool species_visible(int species_id) const;
   // Whether one species matches in any mode but family mode.
   bool species_matches(int species_id, SpeciesRows &row) const;
+  // Reads the species' names as matching sees them, ahead of the first search,
+  // so that no key has to wait for them.
+  void learn_texts(int species_id, SpeciesRows &row) const;
 
  private:
   void record(int species_id, bool match);

@@ -2,6 +2,7 @@
 
 #include <libxml++/nodes/element.h>
 #include <libxml++/nodes/textnode.h>
+#include <libxml/tree.h>
 
 #include "core/data/from-csv.h"
 
@@ -13,10 +14,17 @@ Glib::ustring element_text(const xmlpp::Element *element) {
 
 int element_int(const xmlpp::Element *element) { return leading_int(element_text(element).raw()); }
 
+// One look-up of the attribute, as the element's own get_attribute finds it
+// (in any namespace), without a wrapper made for it.
 Glib::ustring attribute_text(const xmlpp::Node *node, const Glib::ustring &name) {
   const auto *element = dynamic_cast<const xmlpp::Element *>(node);
-  if (element == nullptr || element->get_attribute(name) == nullptr) return Glib::ustring();
-  return element->get_attribute_value(name);
+  if (element == nullptr) return Glib::ustring();
+  xmlChar *value = xmlGetProp(const_cast<xmlNode *>(element->cobj()),
+                              reinterpret_cast<const xmlChar *>(name.c_str()));
+  if (value == nullptr) return Glib::ustring();
+  Glib::ustring text(reinterpret_cast<const char *>(value));
+  xmlFree(value);
+  return text;
 }
 
 int attribute_int(const xmlpp::Node *node, const Glib::ustring &name) {

@@ -217,6 +217,7 @@ bool autosave_enabled() {
 RecoveryStore::RecoveryStore(std::string folder) : folder_path(std::move(folder)) {}
 
 RecoveryStore::~RecoveryStore() {
+  writer.wait_idle();
   release_orphans();
   if (lock_fd >= 0) close(lock_fd);
 }
@@ -239,16 +240,48 @@ std::string RecoveryStore::slot_base(int slot) {
 
 std::string RecoveryStore::copy_path(int slot) { return slot_base(slot) + COPY_SUFFIX; }
 
-bool RecoveryStore::has_copy(int slot) const { return slots.count(slot) != 0; }
+bool RecoveryStore::has_copy(int slot) {
+  writer.wait_idle();
+  std::lock_guard<std::mutex> held(slots_lock);
+  return slots.count(slot) != 0;
+}
 
 void RecoveryStore::write(int slot, const std::string &text, const std::string &origin_path,
                           const std::string &origin_etag) {
+  std::string failure;
+  write_later(slot, text, origin_path, origin_etag,
+              [&failure](const std::string &error) { failure = error; });
+  writer.wait_idle();
+  if (!failure.empty()) throw Glib::ustring(failure);
+}
+
+void RecoveryStore::write_later(int slot, const std::string &text, const std::string &origin_path,
+                                const std::string &origin_etag, Done done) {
+  // The token is made, and the folder checked, here, not on the writer thread.
+  owner();
+  folder_usable();
+  writer.post(std::to_string(slot), [=] {
+    std::string error;
+    try {
+      write_files(slot, text, origin_path, origin_etag);
+    } catch (...) {
+      error = capture_error_text(_("Unknown error"), _("Unknown error"));
+    }
+    if (done) done(error);
+  });
+}
+
+void RecoveryStore::write_files(int slot, const std::string &text, const std::string &origin_path,
+                                const std::string &origin_etag) {
   const std::string path = copy_path(slot);
-  auto held = slots.find(slot);
-  if (held != slots.end() && held->second.text == text && held->second.origin == origin_path &&
-      g_file_test(path.c_str(), G_FILE_TEST_EXISTS))
-    return;
-  if (!folder_usable()) throw Glib::ustring(folder_problem);
+  {
+    std::lock_guard<std::mutex> held(slots_lock);
+    auto kept = slots.find(slot);
+    if (kept != slots.end() && kept->second.text == text && kept->second.origin == origin_path &&
+        g_file_test(path.c_str(), G_FILE_TEST_EXISTS))
+      return;
+  }
+  if (!folder_problem.empty()) throw Glib::ustring(folder_problem);
   // Made again if someone removed it meanwhile.
   const std::string problem = make_private_folder(folder_path);
   if (!problem.empty()) throw Glib::ustring(problem);
@@ -265,22 +298,32 @@ void RecoveryStore::write(int slot, const std::string &text, const std::string &
   info.written = g_get_real_time() / G_USEC_PER_SEC;
   info.owner = owner();
   info.pid = static_cast<long>(getpid());
-  replace_file(path, text);
+  // The sidecar first: whoever sees the new copy finds where it came from.
   replace_file(slot_base(slot) + INFO_SUFFIX, info_text(info));
+  replace_file(path, text);
+  std::lock_guard<std::mutex> held(slots_lock);
   slots[slot] = Slot{text, origin_path};
 }
 
 void RecoveryStore::remove(int slot) {
-  slots.erase(slot);
+  writer.cancel(std::to_string(slot));
+  {
+    std::lock_guard<std::mutex> held(slots_lock);
+    slots.erase(slot);
+  }
   if (token.empty()) return;
   g_unlink(copy_path(slot).c_str());
   g_unlink((slot_base(slot) + INFO_SUFFIX).c_str());
 }
 
 void RecoveryStore::remove_copies_of(const std::string &origin_path) {
+  writer.wait_idle();
   std::vector<int> gone;
-  for (const auto &[slot, held] : slots)
-    if (held.origin == origin_path) gone.push_back(slot);
+  {
+    std::lock_guard<std::mutex> held(slots_lock);
+    for (const auto &[slot, kept] : slots)
+      if (kept.origin == origin_path) gone.push_back(slot);
+  }
   for (int slot : gone) remove(slot);
 }
 

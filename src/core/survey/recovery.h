@@ -4,8 +4,11 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include "core/base/ordered-writer.h"
 
 // Recovery copies: while a window holds unsaved changes, the document that
 // saving would write is kept in a per-user state folder, so that a killed
@@ -76,11 +79,22 @@ class RecoveryStore {
   // Throws a Glib::ustring saying what went wrong; the previous copy stays.
   void write(int slot, const std::string &text, const std::string &origin_path,
              const std::string &origin_etag);
-  // Removes the slot's copy and sidecar (nothing when there is none).
+  // The same write on the store's writer thread, so that the caller's thread
+  // does no file work: writes happen in the order asked, a later text of the
+  // slot replacing one not yet begun. `done` runs on that thread, with the
+  // empty text or why the write failed.
+  using Done = std::function<void(const std::string &error)>;
+  void write_later(int slot, const std::string &text, const std::string &origin_path,
+                   const std::string &origin_etag, Done done);
+  // Returns once every write asked for so far is on the disk or has failed.
+  bool wait_written() { return writer.wait_idle(); }
+  // Removes the slot's copy and sidecar (nothing when there is none); a
+  // write still waiting is dropped first.
   void remove(int slot);
   // Removes this program's copies that came from `origin_path`.
   void remove_copies_of(const std::string &origin_path);
-  bool has_copy(int slot) const;
+  // Whether the slot's copy is on the disk once the writes asked for are.
+  bool has_copy(int slot);
   std::string copy_path(int slot);
 
   // Copies whose owner is no longer running, sorted by path. Their owners'
@@ -99,13 +113,16 @@ class RecoveryStore {
  private:
   std::string slot_base(int slot);
   void forget_dead_owner(const std::string &token);
+  // On the writer thread.
+  void write_files(int slot, const std::string &text, const std::string &origin_path,
+                   const std::string &origin_etag);
   // Makes the folders private once; false, after one console line, when the
   // recovery folder cannot be used (a symbolic link, not a folder).
   bool folder_usable();
   DamagedCopy set_aside(const OrphanCopy &copy, const std::string &reason);
 
   bool folder_checked = false;
-  std::string folder_problem;
+  std::string folder_problem;  // set once, before any write is handed on
 
   std::string folder_path;
   std::string token;
@@ -115,8 +132,11 @@ class RecoveryStore {
     std::string text;
     std::string origin;
   };
-  std::map<int, Slot> slots;
+  std::map<int, Slot> slots;  // what is on the disk; the writer thread adds to it
+  std::mutex slots_lock;
   std::map<std::string, int> orphan_locks;  // dead owner's token -> its lock, held
+  // Last: its jobs use the members above.
+  OrderedWriter writer;
 };
 
 // The store of this program, over recovery_folder().

@@ -11,7 +11,8 @@
 namespace {
 
 void check_root_name(const xmlpp::Element *root) {
-  const Glib::ustring name = root->get_name();
+  // Compared as bytes: a ustring comparison would collate.
+  const std::string name = root->get_name().raw();
   if (name != SURVEY_ROOT_NAME && name != SURVEY_LEGACY_ROOT_NAME)
     throw Glib::ustring(_("Not a valid saved MAROLA Survey"));
 }
@@ -44,7 +45,7 @@ const xmlpp::Element *find_survey_child(const xmlpp::Element *root) {
                                    candidate->get_name(), (*it)->get_name());
   }
   const auto *survey = dynamic_cast<const xmlpp::Element *>(candidate);
-  if (survey == nullptr || survey->get_name() != "survey")
+  if (survey == nullptr || survey->get_name().raw() != "survey")
     throw Glib::ustring(_("MAROLA Survey has a problem - missing 'survey' tag"));
   return survey;
 }

@@ -60,44 +60,6 @@ void write_all(int fd, const std::string &text, const std::string &target) {
   }
 }
 
-// The temporary file, synced and closed; removed again when anything fails.
-// Its failures name the file it stands in for, the one the user knows.
-class TempFile {
- public:
-  // The name holds none of the survey's own: a survey name that just fits
-  // the file system's limit must still get a temporary file.
-  explicit TempFile(const std::string &path) : target(path) {
-    fd = create_locked_save_file(folder_of(path), name, target);
-    // The lock lasts until the rename is done, past the checked close.
-    held = dup(fd);
-  }
-  ~TempFile() {
-    if (fd >= 0) close(fd);
-    if (!kept) g_unlink(name.c_str());
-    if (held >= 0) close(held);
-  }
-  TempFile(const TempFile &) = delete;
-  TempFile &operator=(const TempFile &) = delete;
-
-  void fill(const std::string &text, mode_t mode) {
-    write_all(fd, text, target);
-    if (fchmod(fd, mode) != 0) fail(N_("Could not set the permissions of"), target, errno);
-    if (fsync(fd) != 0) fail(N_("Could not write"), target, errno);
-    const int closing = fd;
-    fd = -1;
-    if (close(closing) != 0) fail(N_("Could not write"), target, errno);
-  }
-  void keep() { kept = true; }
-
-  std::string name;
-  const std::string target;
-
- private:
-  int fd = -1;
-  int held = -1;
-  bool kept = false;
-};
-
 // Puts the temporary file in place of a file that was not there: it must not
 // replace one that another program created in the meantime.
 void rename_into_empty_place(const std::string &temp, const std::string &path) {
@@ -146,21 +108,64 @@ std::string survey_file_etag(const std::string &path) {
   return tag;
 }
 
-std::string replace_survey_file(const std::string &path, const std::string &text,
-                                const std::string &expected_etag, int mode) {
-  TempFile temp(path);
-  temp.fill(text, mode >= 0 ? static_cast<mode_t>(mode) : mode_for(path));
-  const std::string written_etag = survey_file_etag(temp.name);
+// Pieces are gathered up to this size before they are written.
+constexpr std::size_t WRITE_CHUNK = 256 * 1024;
+
+// The name holds none of the survey's own: a survey name that just fits the
+// file system's limit must still get a temporary file.
+SafeFileWriter::SafeFileWriter(const std::string &target) : path(target) {
+  fd = create_locked_save_file(folder_of(target), temp_name, target);
+  // The lock lasts until the rename is done, past the checked close.
+  held = dup(fd);
+}
+
+SafeFileWriter::~SafeFileWriter() {
+  if (fd >= 0) close(fd);
+  if (!kept) g_unlink(temp_name.c_str());
+  if (held >= 0) close(held);
+}
+
+void SafeFileWriter::append(const std::string &text) {
+  if (pending.empty() && text.size() >= WRITE_CHUNK) {
+    write_all(fd, text, path);
+    return;
+  }
+  pending += text;
+  if (pending.size() >= WRITE_CHUNK) flush();
+}
+
+void SafeFileWriter::flush() {
+  write_all(fd, pending, path);
+  pending.clear();
+}
+
+std::string SafeFileWriter::commit(const std::string &expected_etag, int mode) {
+  flush();
+  // Failures name the file the user knows, not the temporary one.
+  if (fchmod(fd, mode >= 0 ? static_cast<mode_t>(mode) : mode_for(path)) != 0)
+    fail(N_("Could not set the permissions of"), path, errno);
+  if (fsync(fd) != 0) fail(N_("Could not write"), path, errno);
+  const int closing = fd;
+  fd = -1;
+  if (close(closing) != 0) fail(N_("Could not write"), path, errno);
+  const std::string written_etag = survey_file_etag(temp_name);
   const std::string current_etag = survey_file_etag(path);
   if (current_etag.empty()) {
-    rename_into_empty_place(temp.name, path);
+    rename_into_empty_place(temp_name, path);
   } else {
     if (current_etag != expected_etag) throw Glib::ustring(_(FILE_CHANGED_MESSAGE));
-    if (std::rename(temp.name.c_str(), path.c_str()) != 0) fail(N_("Could not write"), path, errno);
+    if (std::rename(temp_name.c_str(), path.c_str()) != 0) fail(N_("Could not write"), path, errno);
   }
-  temp.keep();
+  kept = true;
   sync_folder(folder_of(path));
   return written_etag;
+}
+
+std::string replace_survey_file(const std::string &path, const std::string &text,
+                                const std::string &expected_etag, int mode) {
+  SafeFileWriter file(path);
+  file.append(text);
+  return file.commit(expected_etag, mode);
 }
 
 bool is_unfinished_save_name(const std::string &name) {

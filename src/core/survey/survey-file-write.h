@@ -27,6 +27,34 @@ std::string survey_file_etag(const std::string &path);
 std::string replace_survey_file(const std::string &path, const std::string &text,
                                 const std::string &expected_etag, int mode = -1);
 
+// A file written in pieces by the same rules: the pieces go to a temporary
+// file in the same folder, and only commit() puts the synced whole in place,
+// so a failure at any point leaves the old file, or none. Dropped without
+// commit(), the temporary file goes and `path` is untouched. Throws what
+// replace_survey_file throws.
+class SafeFileWriter {
+ public:
+  explicit SafeFileWriter(const std::string &path);
+  ~SafeFileWriter();
+  SafeFileWriter(const SafeFileWriter &) = delete;
+  SafeFileWriter &operator=(const SafeFileWriter &) = delete;
+
+  void append(const std::string &text);
+  // Returns the new file's tag; `expected_etag` and `mode` as for
+  // replace_survey_file.
+  std::string commit(const std::string &expected_etag, int mode = -1);
+
+ private:
+  void flush();
+
+  std::string path;
+  std::string temp_name;
+  std::string pending;
+  int fd = -1;
+  int held = -1;  // keeps the lock past the checked close
+  bool kept = false;
+};
+
 // The message replace_survey_file throws for a file changed by someone else.
 extern const char *const FILE_CHANGED_MESSAGE;
 

@@ -44,7 +44,8 @@ constexpr FieldName field_names[] = {
     {SurveyField::ids, "ids"},
 };
 
-bool find_field(const Glib::ustring &name, SurveyField &field) {
+// Names are compared as bytes: a ustring comparison would collate.
+bool find_field(const std::string &name, SurveyField &field) {
   for (const auto &entry : field_names) {
     if (name == entry.name) {
       field = entry.field;
@@ -61,7 +62,7 @@ Glib::ustring number_text(int value) { return Glib::ustring(std::to_string(value
 std::pair<int, int> read_species(const xmlpp::Node *node) {
   const int id = attribute_int(node, "id");
   const int code = attribute_int(node, "abun");
-  const bool code_ok = code > 0 || (code == 0 && attribute_text(node, "abun") == "0");
+  const bool code_ok = code > 0 || (code == 0 && attribute_text(node, "abun").raw() == "0");
   if (id < 1 || !code_ok)
     throw Glib::ustring::compose(
         _("MAROLA Survey has invalid id (%1) or abundance (%2) for species"), number_text(id),
@@ -73,7 +74,7 @@ std::vector<std::pair<int, int>> read_ids(const xmlpp::Element *ids) {
   std::vector<std::pair<int, int>> species;
   for (const xmlpp::Node *child : ids->get_children()) {
     if (is_blank_text(child)) continue;
-    if (child->get_name() != "species")
+    if (child->get_name().raw() != "species")
       throw Glib::ustring::compose(_("MAROLA Survey has a problem - unknown tag \"%1\" in ids section"),
                                    child->get_name());
     species.push_back(read_species(child));
@@ -113,7 +114,7 @@ std::vector<SurveyElement> read_survey_elements(const xmlpp::Element *survey) {
     if (is_blank_text(child)) continue;
     const auto *element = dynamic_cast<const xmlpp::Element *>(child);
     SurveyElement value;
-    if (element == nullptr || !find_field(element->get_name(), value.field))
+    if (element == nullptr || !find_field(element->get_name().raw(), value.field))
       throw Glib::ustring::compose(_("MAROLA Survey has unknown tag '%1'"), child->get_name());
     value.text = element_text(element);
     value.number = element_int(element);

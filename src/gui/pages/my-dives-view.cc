@@ -15,6 +15,7 @@
 #include "core/survey/survey-info-rules.h"
 #include "gui/base/icons.h"
 #include "gui/dialogs/net-dialogs.h"
+#include "gui/dialogs/table-file-dialog.h"
 #include "gui/pages/page-host.h"
 
 namespace {
@@ -379,24 +380,12 @@ void MyDivesView::open_chosen_survey() {
 }
 
 int MyDivesView::export_life_list() {
-  Gtk::FileChooserDialog dialog(*this, _("Export Life List"), Gtk::FILE_CHOOSER_ACTION_SAVE);
-  if (!app_icons.empty()) dialog.set_icon_list(app_icons);
-  dialog.set_local_only(true);
-  dialog.set_do_overwrite_confirmation(true);
-  dialog.add_button(Gtk::Stock::CANCEL, Gtk::RESPONSE_CANCEL);
-  dialog.add_button(Gtk::Stock::SAVE, Gtk::RESPONSE_OK);
-  auto filter = Gtk::FileFilter::create();
-  filter->set_name(_("CSV tables"));
-  filter->add_pattern("*.csv");
-  dialog.add_filter(filter);
-  dialog.set_current_folder(user_documents_dir());
   const LocalDate now = today();
-  dialog.set_current_name(life_list_file_name(now.year, now.month, now.day));
-  if (dialog.run() != Gtk::RESPONSE_OK) return STATUS_CANCELLED;
-  const std::string path = dialog.get_filename();
-  dialog.hide();
+  const std::string path = ask_table_file(*this, _("Export Life List"),
+                                          life_list_file_name(now.year, now.month, now.day), nullptr);
+  if (path.empty()) return STATUS_CANCELLED;
   try {
-    write_export_file(path, life_list_csv(records));
+    write_export_file(path, life_list_file_bytes(records, path));
   } catch (...) {
     const std::string why = capture_error_text(_("Unknown error (sorry!)"), _("Unknown error (sorry!)"));
     return show_error_titled(_("Export Failed"), "%s",

@@ -6,6 +6,7 @@
 #include "gui/base/drop-down-box.h"
 #include "gui/pages/page-host.h"
 #include "gui/base/ui-lookup.h"
+#include "gui/species/tree-scroller.h"
 
 namespace {
 
@@ -99,6 +100,8 @@ void UnlistedPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHo
   found_species_tree.connect_popup(window, "found_species", false);
   enable_species_type_ahead(selected, window);
   enable_species_type_ahead(found, window);
+  keep_changes_inside_scroller(selected);
+  keep_changes_inside_scroller(found);
   quick_entry.attach(this, window, true);
 
   found_species_heading->hide();
@@ -222,10 +225,47 @@ gboolean UnlistedPanel::selected_visible(GtkTreeModel *model, GtkTreeIter *row, 
 
 void UnlistedPanel::detach_filters() {
   search.forget_texts();
+  start_learning_texts();
   selected_species_tree.detach();
   selected_filter.reset();
   found_species_tree.detach();
   found_filter.reset();
+}
+
+void UnlistedPanel::start_learning_texts() {
+  learning.disconnect();
+  families_learned = 0;
+  // Not before the window is on the screen: start-up waits for none of it.
+  Gtk::Widget *top = get_toplevel();
+  if (top != nullptr && top->get_is_toplevel() && !top->get_mapped()) {
+    learning = top->signal_map_event().connect([this](GdkEventAny *) {
+      learning.disconnect();
+      start_learning_texts();
+      return false;
+    });
+    return;
+  }
+  // Below the drawing: a frame is never held up by more than one step.
+  learning = Glib::signal_idle().connect(sigc::mem_fun(*this, &UnlistedPanel::learn_texts_step),
+                                         Glib::PRIORITY_LOW);
+}
+
+bool UnlistedPanel::learn_texts_step() {
+  constexpr gint64 STEP_US = 3000;
+  const gint64 until = g_get_monotonic_time() + STEP_US;
+  GtkTreeModel *model = GTK_TREE_MODEL(window->unlisted_store->gobj());
+  // The store's rows keep their iterators until it is refilled, which starts
+  // the reading over.
+  bool more = families_learned == 0 ? gtk_tree_model_get_iter_first(model, &next_family)
+                                    : gtk_tree_model_iter_next(model, &next_family);
+  while (more) {
+    ++families_learned;
+    StoreSpeciesRows species(model, &next_family, window->species_columns);
+    while (species.next()) search.learn_texts(species.species_id(), species);
+    if (g_get_monotonic_time() >= until) return true;
+    more = gtk_tree_model_iter_next(model, &next_family);
+  }
+  return false;
 }
 
 void UnlistedPanel::update_columns() {

@@ -50,7 +50,15 @@ class UnlistedPanel : public SurveyPage {
  private:
   void refilter_found();
   void show_found_headings();
+  // The names the search reads, read in short idle steps once the store is
+  // filled; a key that comes first reads what it needs itself.
+  void start_learning_texts();
+  bool learn_texts_step();
   bool search_row(GtkTreeModel *model, GtkTreeIter *row);
   static gboolean found_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
   static gboolean selected_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
+
+  sigc::connection learning;
+  int families_learned = 0;
+  GtkTreeIter next_family{};  // the last family read, once one was
 };

@@ -16,13 +16,11 @@
 #include "gui/base/icons.h"
 #include "gui/dialogs/net-dialogs.h"
 #include "gui/dialogs/question-dialog.h"
+#include "gui/dialogs/table-file-dialog.h"
 #include "gui/pages/start-panel.h"
 #include "gui/window/survey-window.h"
 
 namespace {
-
-const char *const CSV_EXTENSION = ".csv";
-const char *const XLSX_EXTENSION = ".xlsx";
 
 std::string todays_export_name(const char *extension) {
   GDateTime *now = g_date_time_new_now_local();
@@ -30,18 +28,6 @@ std::string todays_export_name(const char *extension) {
                                             g_date_time_get_day_of_month(now), extension);
   g_date_time_unref(now);
   return name;
-}
-
-bool ends_with(const std::string &text, const std::string &end) {
-  return text.size() >= end.size() &&
-         g_ascii_strcasecmp(text.c_str() + text.size() - end.size(), end.c_str()) == 0;
-}
-
-// The name with the extension of the chosen file type in place of a known one.
-std::string with_extension(std::string name, const char *extension) {
-  for (const char *known : {CSV_EXTENSION, XLSX_EXTENSION})
-    if (ends_with(name, known)) name.resize(name.size() - std::string(known).size());
-  return name + extension;
 }
 
 // The choice of what to export, shown in the save dialog.
@@ -97,55 +83,11 @@ class ExportScope {
   Gtk::RadioButton survey_, heading_, all_;
 };
 
-Glib::RefPtr<Gtk::FileFilter> add_filter(Gtk::FileChooserDialog &dialog, const Glib::ustring &name,
-                                         const char *pattern) {
-  auto filter = Gtk::FileFilter::create();
-  filter->set_name(name);
-  filter->add_pattern(pattern);
-  dialog.add_filter(filter);
-  return filter;
-}
-
 // Where the table goes and which surveys it takes; an empty path when the
 // user cancelled.
 std::string ask_export_path(SurveyWindow &window, ExportScope &scope) {
-  Gtk::FileChooserDialog dialog(window, _("Export Surveys"), Gtk::FILE_CHOOSER_ACTION_SAVE);
-  if (!app_icons.empty()) dialog.set_icon_list(app_icons);
-  dialog.set_local_only(true);
-  dialog.set_do_overwrite_confirmation(true);
-  dialog.add_button(Gtk::Stock::CANCEL, Gtk::RESPONSE_CANCEL);
-  dialog.add_button(Gtk::Stock::SAVE, Gtk::RESPONSE_OK);
-  auto csv = add_filter(dialog, _("CSV tables"), "*.csv");
-  auto xlsx = add_filter(dialog, _("Spreadsheet workbooks (.xlsx)"), "*.xlsx");
-  dialog.set_filter(csv);
-  dialog.set_extra_widget(scope.widget());
-  dialog.set_default_size(820, 560);
-  dialog.set_current_folder(user_documents_dir());
-  dialog.set_current_name(todays_export_name(CSV_EXTENSION));
-  // Choosing a file type puts its extension on the name.
-  dialog.property_filter().signal_changed().connect([&dialog, xlsx]() {
-    const bool workbook = dialog.get_filter() == xlsx;
-    dialog.set_current_name(
-        with_extension(dialog.get_current_name(), workbook ? XLSX_EXTENSION : CSV_EXTENSION));
-  });
-  if (dialog.run() != Gtk::RESPONSE_OK) return std::string();
-  std::string path = dialog.get_filename();
-  if (ends_with(path, CSV_EXTENSION) || ends_with(path, XLSX_EXTENSION)) return path;
-  // A name without a known extension takes that of the chosen type; the
-  // dialog asked about the name as typed, so a file of the longer name is
-  // asked about here, and Cancel exports nothing.
-  path += dialog.get_filter() == xlsx ? XLSX_EXTENSION : CSV_EXTENSION;
-  dialog.hide();
-  if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS) &&
-      run_question(window, _("Replace the file?"),
-                   Glib::Markup::escape_text(
-                       format_message(_("A file named \"%s\" already exists. Replace it?"),
-                                      Glib::path_get_basename(path).c_str())),
-                   Gtk::MESSAGE_QUESTION,
-                   {{"gtk-cancel", Gtk::RESPONSE_CANCEL}, {_("_Replace"), Gtk::RESPONSE_ACCEPT}},
-                   Gtk::RESPONSE_CANCEL) != Gtk::RESPONSE_ACCEPT)
-    return std::string();
-  return path;
+  return ask_table_file(window, _("Export Surveys"), todays_export_name(CSV_EXTENSION),
+                        &scope.widget());
 }
 
 }  // namespace
@@ -162,14 +104,10 @@ int SurveyWindow::export_surveys_dialog() {
   ExportScope scope(choices, current_page() == start_page->page_number);
   const std::string path = ask_export_path(*this, scope);
   if (path.empty()) return STATUS_CANCELLED;
+  SurveyExport result;
   try {
-    const SurveyExport result =
-        export_surveys_for_file(*app, scope.paths(), app->contact_email, path);
-    for (const LeftOutFile &file : result.left_out)
-      std::fprintf(stderr, "%s: %s\n", file.path.c_str(), file.reason.c_str());
-    write_export_file(path, result.file_bytes());
-    run_info_dialog(*this, _("Surveys Exported"),
-                    Glib::Markup::escape_text(export_summary(result, path)), true, true);
+    static_cast<ExportCounts &>(result) =
+        export_surveys_to_file(*app, scope.paths(), app->contact_email, path, false);
   } catch (...) {
     const std::string why =
         capture_error_text(_("Unknown error (sorry!)"), _("Unknown error (sorry!)"));
@@ -177,5 +115,10 @@ int SurveyWindow::export_surveys_dialog() {
                              Glib::Markup::escape_text(path).c_str(),
                              Glib::Markup::escape_text(why).c_str());
   }
+  for (const LeftOutFile &file : result.left_out)
+    std::fprintf(stderr, "%s: %s\n", file.path.c_str(), file.reason.c_str());
+  run_info_dialog(*this, _("Surveys Exported"),
+                  Glib::Markup::escape_text(export_summary(result, path)),
+                  true, true);
   return STATUS_OK;
 }

@@ -4,6 +4,7 @@
 #include <glibmm/markup.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "core/app/my-app.h"
@@ -58,14 +59,18 @@ class WindowRecovery : public sigc::trackable {
 namespace {
 
 // One line for a run of failures, not one per attempt: a full disk must not
-// flood the terminal, and the survey itself is still in its window.
-bool autosave_failing = false;
+// flood the terminal, and the survey itself is still in its window. Set by
+// the store's writer thread.
+std::atomic<bool> autosave_failing{false};
 
-void report_write_failure(const std::string &why) {
-  if (autosave_failing) return;
-  autosave_failing = true;
+void note_write_result(const std::string &error) {
+  if (error.empty()) {
+    autosave_failing = false;
+    return;
+  }
+  if (autosave_failing.exchange(true)) return;
   std::printf("Autosave failed, the survey is only in its window until it is saved: %s\n",
-              why.c_str());
+              error.c_str());
   std::fflush(stdout);
 }
 
@@ -137,12 +142,9 @@ void WindowRecovery::write_now() {
   }
   // Like a save: a survey without a location cannot be opened again.
   if (!made || survey.subregion_code.empty()) return;
-  try {
-    store.write(slot, text, survey.file_path, survey.file_etag);
-    autosave_failing = false;
-  } catch (...) {
-    report_write_failure(capture_error_text(_("Unknown error"), _("Unknown error")));
-  }
+  // Written, synced and renamed on the store's own thread: a key pressed
+  // meanwhile waits for none of it.
+  store.write_later(slot, text, survey.file_path, survey.file_etag, note_write_result);
 }
 
 void WindowRecovery::forget() {
@@ -173,7 +175,9 @@ void SurveyWindow::setup_recovery() {
 }
 
 void SurveyWindow::write_recovery_copy() {
-  if (recovery) recovery->write_now();
+  if (!recovery) return;
+  recovery->write_now();
+  program_recovery_store().wait_written();
 }
 
 void SurveyWindow::forget_recovery_copy() {
