@@ -416,13 +416,10 @@ class ExportWriter {
   // columns empty when none is marked.
   int write_rows(const ExportedSurvey &survey, const std::string &upload_date) {
     const Place &place = look.place(survey.subregion);
-    const std::vector<TableCell> own = survey_columns(look, place, survey);
-    auto emit = [&](const std::vector<TableCell> &species) {
-      row.assign(own.begin(), own.end());
-      row.insert(row.end(), species.begin(), species.end());
-      append_record_columns(row, tables, upload_date);
-      out.row(row);
-    };
+    tail.clear();
+    append_record_columns(tail, tables, upload_date);
+    out.shared_cells(survey_columns(look, place, survey), tail);
+    auto emit = [&](const std::vector<TableCell> &species) { out.row_between(species); };
     int rows = 0;
     for (const auto &[id, code] : survey.species) {
       if (code == 0) continue;
@@ -440,7 +437,7 @@ class ExportWriter {
   ExportCounts result;
   std::map<std::string, UploadHistory> histories;  // by top survey folder
   std::unordered_map<CellsKey, std::vector<TableCell>, CellsHash> cells;
-  std::vector<TableCell> row;
+  std::vector<TableCell> tail;
 };
 
 // The member id the start page files a survey under; -1 for none.

@@ -60,10 +60,66 @@ void CsvTableWriter::headings(const std::vector<std::string> &names) {
   text += csv_record(names);
 }
 
+void TableWriter::row_between(const std::vector<TableCell> &middle) {
+  joined_.assign(start_.begin(), start_.end());
+  joined_.insert(joined_.end(), middle.begin(), middle.end());
+  joined_.insert(joined_.end(), end_.begin(), end_.end());
+  row(joined_);
+}
+
+void CsvTableWriter::append_fields(const std::vector<TableCell> &cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) text += ',';
+    text += csv_field(cells[i].text);
+  }
+}
+
 void CsvTableWriter::row(const std::vector<TableCell> &cells) {
-  fields_.resize(cells.size());
-  for (std::size_t i = 0; i < cells.size(); ++i) fields_[i] = cells[i].text;
-  text += csv_record(fields_);
+  append_fields(cells);
+  text += "\r\n";
+}
+
+namespace {
+
+// The cells quoted and joined by commas.
+std::string joined_fields(const std::vector<TableCell> &cells) {
+  std::string text;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) text += ',';
+    text += csv_field(cells[i].text);
+  }
+  return text;
+}
+
+}  // namespace
+
+void CsvTableWriter::shared_cells(const std::vector<TableCell> &start,
+                                  const std::vector<TableCell> &end) {
+  start_text_ = joined_fields(start);
+  end_text_ = joined_fields(end);
+  start_cells_ = start.size();
+  end_cells_ = end.size();
+}
+
+void CsvTableWriter::row_between(const std::vector<TableCell> &middle) {
+  bool first = true;
+  auto separate = [&] {
+    if (!first) text += ',';
+    first = false;
+  };
+  if (start_cells_ > 0) {
+    separate();
+    text += start_text_;
+  }
+  for (const TableCell &cell : middle) {
+    separate();
+    text += csv_field(cell.text);
+  }
+  if (end_cells_ > 0) {
+    separate();
+    text += end_text_;
+  }
+  text += "\r\n";
 }
 
 void CsvTableWriter::flush() {

@@ -28,11 +28,22 @@ class TableWriter {
   virtual ~TableWriter() = default;
   virtual void headings(const std::vector<std::string> &names) = 0;
   virtual void row(const std::vector<TableCell> &cells) = 0;
+  // Rows that begin and end with the same cells (a survey's own columns,
+  // repeated on each of its rows): the shared cells once, then each row's
+  // cells between them.
+  virtual void shared_cells(const std::vector<TableCell> &start, const std::vector<TableCell> &end) {
+    start_ = start;
+    end_ = end;
+  }
+  virtual void row_between(const std::vector<TableCell> &middle);
   // A point where what is made so far may be handed on (the end of a survey's
   // rows): a streamed table goes out as it is made.
   virtual void flush() {}
   // Ends the table. Throws a Glib::ustring saying why it failed.
   virtual void finish() {}
+
+ private:
+  std::vector<TableCell> start_, end_, joined_;
 };
 
 // Takes a table piece by piece as it is made; what it throws ends the table
@@ -47,11 +58,16 @@ class CsvTableWriter : public TableWriter {
   explicit CsvTableWriter(ExportSink sink) : sink_(std::move(sink)) {}
   void headings(const std::vector<std::string> &names) override;
   void row(const std::vector<TableCell> &cells) override;
+  // The shared cells are quoted once, not on every row.
+  void shared_cells(const std::vector<TableCell> &start, const std::vector<TableCell> &end) override;
+  void row_between(const std::vector<TableCell> &middle) override;
   void flush() override;
   void finish() override { flush(); }
   std::string text;
 
  private:
+  void append_fields(const std::vector<TableCell> &cells);
   ExportSink sink_;
-  std::vector<std::string> fields_;
+  std::string start_text_, end_text_;
+  std::size_t start_cells_ = 0, end_cells_ = 0;
 };

@@ -25,6 +25,7 @@
 #include "gui/pages/survey-panel1.h"
 #include "gui/pages/survey-panel2.h"
 #include "gui/window/survey-window.h"
+#include "gui/base/widget-changes.h"
 
 // Keeps one window's copy: every change of a page's entries, drop-downs,
 // check buttons or species marks only notes the time; the copy is written
@@ -77,15 +78,7 @@ void note_write_result(const std::string &error) {
 }  // namespace
 
 void WindowRecovery::watch(Gtk::Widget &widget) {
-  auto changed = sigc::mem_fun(*this, &WindowRecovery::note_change);
-  if (auto *entry = dynamic_cast<Gtk::Entry *>(&widget))
-    entry->signal_changed().connect(changed);
-  else if (auto *combo = dynamic_cast<Gtk::ComboBox *>(&widget))
-    combo->signal_changed().connect(changed);
-  else if (auto *toggle = dynamic_cast<Gtk::ToggleButton *>(&widget))
-    toggle->signal_toggled().connect(changed);
-  if (auto *container = dynamic_cast<Gtk::Container *>(&widget))
-    for (Gtk::Widget *child : container->get_children()) watch(*child);
+  connect_to_changes(widget, sigc::mem_fun(*this, &WindowRecovery::note_change));
 }
 
 void WindowRecovery::watch(const Glib::RefPtr<Gtk::TreeStore> &store) {

@@ -16,6 +16,7 @@
 #include "gui/pages/listed-panel.h"
 #include "gui/pages/unlisted-panel.h"
 #include "gui/base/accessible-names.h"
+#include "gui/base/widget-changes.h"
 #include "gui/base/drop-down-box.h"
 #include "gui/pages/member-panel.h"
 #include "gui/pages/start-panel.h"
@@ -136,15 +137,7 @@ void SurveyWindow::setup_window(const Glib::RefPtr<Gtk::Builder> &builder, MyApp
 }
 
 void SurveyWindow::follow_validity_of(Gtk::Widget &widget) {
-  auto changed = sigc::mem_fun(*this, &SurveyWindow::note_validity_change);
-  if (auto *entry = dynamic_cast<Gtk::Entry *>(&widget))
-    entry->signal_changed().connect(changed);
-  else if (auto *combo = dynamic_cast<Gtk::ComboBox *>(&widget))
-    combo->signal_changed().connect(changed);
-  else if (auto *toggle = dynamic_cast<Gtk::ToggleButton *>(&widget))
-    toggle->signal_toggled().connect(changed);
-  if (auto *container = dynamic_cast<Gtk::Container *>(&widget))
-    for (Gtk::Widget *child : container->get_children()) follow_validity_of(*child);
+  connect_to_changes(widget, sigc::mem_fun(*this, &SurveyWindow::note_validity_change));
 }
 
 void SurveyWindow::note_validity_change() {
