@@ -230,6 +230,9 @@ Gtk::Label &offer_label(const Glib::ustring &markup) {
   label->set_markup(markup);
   label->set_xalign(0);
   label->set_line_wrap(true);
+  // A wrapped label asks for the width of its longest line; bounded, the
+  // list's scroller asks for the height the text really takes at that width.
+  label->set_max_width_chars(72);
   label->set_selectable(false);
   return *label;
 }
