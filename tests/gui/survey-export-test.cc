@@ -307,7 +307,7 @@ TEST_F(SurveyExportWindow, TheWorkbookTypeWritesAnXlsxFile) {
   window->start_page->refresh_survey_list();
   std::filesystem::remove(documents() + "/book.xlsx");
   Scope scope;
-  std::string proposed;
+  std::string typed, proposed;
   std::string written;
   {
   DialogAnswerer dialogs;
@@ -317,8 +317,8 @@ TEST_F(SurveyExportWindow, TheWorkbookTypeWritesAnXlsxFile) {
                 if (!export_as("", "", "Spreadsheet workbooks (.xlsx)", scope)(dialog))
                   return false;
                 // The name as the file type left it, then ours without extension.
-                gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog),
-                                                  todays_name().c_str());
+                typed = todays_name();
+                gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), typed.c_str());
                 GSList *filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(dialog));
                 gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(dialog),
                                             GTK_FILE_FILTER(filters->data));
@@ -334,7 +334,9 @@ TEST_F(SurveyExportWindow, TheWorkbookTypeWritesAnXlsxFile) {
       .answer("OK");
   window->export_surveys_dialog();
   flush_events();
-  std::string expected = todays_name();
+  // The name typed in the dialog, not one made again after it: a run that
+  // crosses midnight would otherwise compare two days.
+  std::string expected = typed;
   expected.replace(expected.size() - 4, 4, ".xlsx");
   EXPECT_EQ(proposed, expected);
   written = read_file(documents() + "/book.xlsx");
