@@ -290,22 +290,10 @@ TEST_F(KeyboardEntry, AfterThePopupDownDownLandsTwoRowsOnOverAFamilyRow) {
 
 namespace {
 
-// The survey window on screen other than `not_this`.
-SurveyWindow *other_window(SurveyWindow *not_this) {
-  for (Gtk::Window *shown : Gtk::Window::list_toplevels()) {
-    auto *w = dynamic_cast<SurveyWindow *>(shown);
-    if (w && w != not_this && w->get_visible()) return w;
-  }
-  return nullptr;
-}
-
 class WholeSurvey : public KeyboardEntry {
  protected:
   void TearDown() override {
-    for (Gtk::Window *shown : Gtk::Window::list_toplevels()) {
-      if (dynamic_cast<SurveyWindow *>(shown) && shown != window.get()) shown->hide();
-    }
-    flush_events();
+    hide_other_windows();
     KeyboardEntry::TearDown();
   }
   // Alt+N, and the page it leads to.
@@ -345,7 +333,7 @@ TEST_F(WholeSurvey, ThirtySpeciesByKeyboardAloneFromCtrlNToSaved) {
   const int start = xkeys::taps();
   xkeys::tap(GDK_KEY_n, GDK_CONTROL_MASK);
   SurveyWindow *w = nullptr;
-  ASSERT_TRUE(wait_for([&] { return (w = other_window(window.get())) != nullptr; }));
+  ASSERT_TRUE(wait_for([&] { return (w = other_shown_window(window.get())) != nullptr; }));
   ASSERT_TRUE(xkeys::focus_window(*w));
   ASSERT_EQ(w->get_focus(), w->member_page->member_id_entry);
   xkeys::type("4242");

@@ -203,22 +203,10 @@ TEST_F(Keyboard, AfterThePopupArrowsMoveInTheSelectedTree) {
 
 namespace {
 
-// The survey window on screen other than `not_this`.
-SurveyWindow *other_window(SurveyWindow *not_this) {
-  for (Gtk::Window *shown : Gtk::Window::list_toplevels()) {
-    auto *w = dynamic_cast<SurveyWindow *>(shown);
-    if (w && w != not_this && w->get_visible()) return w;
-  }
-  return nullptr;
-}
-
 class NewSurvey : public Keyboard {
  protected:
   void TearDown() override {
-    for (Gtk::Window *shown : Gtk::Window::list_toplevels()) {
-      if (dynamic_cast<SurveyWindow *>(shown) && shown != window.get()) shown->hide();
-    }
-    flush_events();
+    hide_other_windows();
     Keyboard::TearDown();
   }
 };
@@ -226,7 +214,7 @@ class NewSurvey : public Keyboard {
 TEST_F(NewSurvey, CtrlNPutsTheFocusOnTheMemberId) {
   xkeys::tap(GDK_KEY_n, GDK_CONTROL_MASK);
   SurveyWindow *fresh = nullptr;
-  ASSERT_TRUE(wait_for([&] { return (fresh = other_window(window.get())) != nullptr; }));
+  ASSERT_TRUE(wait_for([&] { return (fresh = other_shown_window(window.get())) != nullptr; }));
   EXPECT_EQ(fresh->current_page(), fresh->member_page->page_number);
   EXPECT_EQ(fresh->get_focus(), fresh->member_page->member_id_entry);
 }
@@ -236,7 +224,7 @@ TEST_F(NewSurvey, WithTheMemberKnownTheFocusIsOnTheLocation) {
   window->member_page->last_name_entry->set_text("Okafor");
   window->start_page->new_survey_button->clicked();
   SurveyWindow *fresh = nullptr;
-  ASSERT_TRUE(wait_for([&] { return (fresh = other_window(window.get())) != nullptr; }));
+  ASSERT_TRUE(wait_for([&] { return (fresh = other_shown_window(window.get())) != nullptr; }));
   EXPECT_EQ(fresh->current_page(), fresh->location_page->page_number);
   Gtk::Widget *focus = fresh->get_focus();
   ASSERT_NE(focus, nullptr);

@@ -159,3 +159,17 @@ std::string StdoutCapture::text() {
   debug_level = saved_level;
   return ::testing::internal::GetCapturedStdout();
 }
+
+SurveyWindow *GuiTest::other_shown_window(SurveyWindow *not_this) {
+  for (Gtk::Window *shown : Gtk::Window::list_toplevels()) {
+    auto *w = dynamic_cast<SurveyWindow *>(shown);
+    if (w && w != not_this && w->get_visible()) return w;
+  }
+  return nullptr;
+}
+
+void GuiTest::hide_other_windows() {
+  for (Gtk::Window *shown : Gtk::Window::list_toplevels())
+    if (dynamic_cast<SurveyWindow *>(shown) && shown != window.get()) shown->hide();
+  flush_events();
+}

@@ -51,6 +51,11 @@ protected:
 
   // Runs the main loop until nothing is pending.
   static void flush_events();
+  // The survey window on screen other than `not_this`; null when none is.
+  static SurveyWindow *other_shown_window(SurveyWindow *not_this);
+  // Hides every survey window but the test's own, as a test that opened new
+  // ones ends.
+  void hide_other_windows();
   // Selects the item with this label as a user would; fails when absent.
   static void choose(DropDownBox *box, const Glib::ustring &label);
   // The rows of a tree view's model, depth first, each indented two spaces
