@@ -54,7 +54,7 @@ void GtkPresenter::present(const Report &report) {
                             report.fatal ? Gtk::MESSAGE_ERROR : Gtk::MESSAGE_WARNING,
                             report.fatal ? Gtk::BUTTONS_CLOSE : Gtk::BUTTONS_OK, true);
   dialog.set_title(report.title);
-  if (!app_icons.empty()) dialog.set_icon_list(app_icons);
+  give_app_icons(dialog);
   if (Gtk::Window *parent = working_window()) dialog.set_transient_for(*parent);
   dialog.run();
 }

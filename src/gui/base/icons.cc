@@ -1,6 +1,7 @@
 #include "gui/base/icons.h"
 
 #include <glibmm/error.h>
+#include <gtkmm/window.h>
 
 #include <cstdio>
 
@@ -18,4 +19,9 @@ void load_app_icons() {
     } catch (const Glib::Error &) {
     }
   }
+}
+
+void give_app_icons(Gtk::Window &window) {
+  load_app_icons();
+  if (!app_icons.empty()) window.set_icon_list(app_icons);
 }

@@ -12,7 +12,7 @@ int run_info_dialog(Gtk::Window &parent, const Glib::ustring &title, const Glib:
                             ok_button ? Gtk::BUTTONS_OK : Gtk::BUTTONS_NONE, modal);
   for (const DialogButton &button : buttons) dialog.add_button(button.label, button.response);
   dialog.set_title(title);
-  if (!app_icons.empty()) dialog.set_icon_list(app_icons);
+  give_app_icons(dialog);
   int response = dialog.run();
   dialog.hide();
   return response;
@@ -66,7 +66,7 @@ void ProgressWaiter::wait(BackgroundJob &job) {
   dialog.set_name(DIALOG_NAME);
   dialog.set_resizable(false);
   dialog.set_default_size(380, -1);
-  if (!app_icons.empty()) dialog.set_icon_list(app_icons);
+  give_app_icons(dialog);
   Gtk::Box *area = dialog.get_content_area();
   area->set_spacing(8);
   area->set_border_width(12);

@@ -12,7 +12,6 @@ int run_question(Gtk::Window &parent, const Glib::ustring &title, const Glib::us
   if (default_response != Gtk::RESPONSE_NONE)
     dialog.set_default_response(default_response);
   dialog.set_title(title);
-  if (!app_icons.empty())
-    dialog.set_icon_list(app_icons);
+  give_app_icons(dialog);
   return dialog.run();
 }

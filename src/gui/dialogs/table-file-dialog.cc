@@ -41,7 +41,7 @@ Glib::RefPtr<Gtk::FileFilter> add_filter(Gtk::FileChooserDialog &dialog, const G
 std::string ask_table_file(Gtk::Window &window, const Glib::ustring &title,
                            const std::string &proposed_name, Gtk::Widget *extra) {
   Gtk::FileChooserDialog dialog(window, title, Gtk::FILE_CHOOSER_ACTION_SAVE);
-  if (!app_icons.empty()) dialog.set_icon_list(app_icons);
+  give_app_icons(dialog);
   dialog.set_local_only(true);
   dialog.set_do_overwrite_confirmation(true);
   dialog.add_button(Gtk::Stock::CANCEL, Gtk::RESPONSE_CANCEL);

@@ -96,7 +96,7 @@ MyDivesView::MyDivesView(PageHost &window, MyApp &app)
   set_title(_("My Dives"));
   set_transient_for(window);
   set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
-  if (!app_icons.empty()) set_icon_list(app_icons);
+  give_app_icons(*this);
   set_default_size(900, 700);
   build_layout();
 }

@@ -12,7 +12,6 @@
 #include "core/base/language.h"
 #include "core/base/xdg-folders.h"
 #include "gui/base/gtk-presenter.h"
-#include "gui/base/icons.h"
 #include "core/app/my-app.h"
 #include "gui/window/window-recovery.h"
 #include "gui/window/survey-window.h"
@@ -29,7 +28,6 @@ bool register_app(const Glib::RefPtr<Gtk::Application> &app) {
 
 int run_program(const Glib::RefPtr<Gtk::Application> &gtk_app) {
   MyApp app(gtk_app, program_data_dir_for(SHARE_FROM_BINARY));
-  load_app_icons();
   std::unique_ptr<SurveyWindow> window(create_survey_window(app));
   window->fill_remembered_member();
   // Once the window is up, so that the offer has a window to stand on.

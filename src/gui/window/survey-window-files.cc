@@ -30,7 +30,7 @@ class SurveyChooser {
   SurveyChooser(SurveyWindow &parent, const char *title, const std::string &folder,
                 const Gtk::StockID &accept, const std::vector<const char *> &patterns)
       : dialog(parent, title, Gtk::FILE_CHOOSER_ACTION_OPEN) {
-    if (!app_icons.empty()) dialog.set_icon_list(app_icons);
+    give_app_icons(dialog);
     dialog.set_local_only(true);
     dialog.set_current_folder(folder);
     dialog.add_button(Gtk::Stock::CANCEL, Gtk::RESPONSE_CANCEL);

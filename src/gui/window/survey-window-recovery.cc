@@ -252,7 +252,7 @@ int list_height_limit(Gtk::Window &parent) {
 
 int run_offer(Gtk::Window &parent, MyApp &app, const std::vector<OrphanCopy> &copies) {
   Gtk::Dialog dialog(_(RECOVER_TITLE), parent, true);
-  if (!app_icons.empty()) dialog.set_icon_list(app_icons);
+  give_app_icons(dialog);
   Gtk::Box &content = *dialog.get_content_area();
   content.set_spacing(12);
   content.set_border_width(12);

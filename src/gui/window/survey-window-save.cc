@@ -208,7 +208,7 @@ void SurveyWindow::show_saved_dialog(SaveMode mode) {
       survey.file_path);
   Gtk::MessageDialog dialog(*this, text, false, Gtk::MESSAGE_INFO, Gtk::BUTTONS_OK, false);
   dialog.set_title(_("Survey Saved"));
-  if (!app_icons.empty()) dialog.set_icon_list(app_icons);
+  give_app_icons(dialog);
   if (mode == SAVE_INTERACTIVE) {
     dialog.add_button(_("Open Saved Survey"), OPEN_SAVED);
     dialog.add_button(_("Start New Survey"), START_NEW);

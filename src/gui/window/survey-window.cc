@@ -116,6 +116,7 @@ void SurveyWindow::setup_window(const Glib::RefPtr<Gtk::Builder> &builder, MyApp
         // One page at a time, when nothing else waits.
         Glib::signal_idle().connect(sigc::mem_fun(*this, &SurveyWindow::fill_next_page),
                                     Glib::PRIORITY_LOW);
+        give_icons();
         return false;
       },
       false);
@@ -124,7 +125,7 @@ void SurveyWindow::setup_window(const Glib::RefPtr<Gtk::Builder> &builder, MyApp
   name_fields_for_screen_readers(builder);
   row_theme.follow(this, *listed_page->species_tree.tree);
   row_theme.follow_legend(*listed_page->listed_instructions);
-  set_icons_and_version();
+  set_version();
   resize(900, 600);
   record_baselines();
   setup_recovery();
@@ -258,13 +259,17 @@ void SurveyWindow::attach_pages(const Glib::RefPtr<Gtk::Builder> &builder) {
   attach_page(builder, confirm_page, "confirm_panel", _("Confirmation"));
 }
 
-void SurveyWindow::set_icons_and_version() {
-  if (!app_icons.empty()) {
-    set_icon_list(app_icons);
-    contact_dialog->set_icon_list(app_icons);
-    instructions_dialog->set_icon_list(app_icons);
-    about_dialog->set_icon_list(app_icons);
-  }
+// Once the window is on screen: reading the icons and handing the largest
+// to the window manager would otherwise keep it from showing.
+void SurveyWindow::give_icons() {
+  if (!get_icon_list().empty()) return;
+  for (Gtk::Window *window : std::vector<Gtk::Window *>{this, contact_dialog.get(),
+                                                        instructions_dialog.get(),
+                                                        about_dialog.get()})
+    give_app_icons(*window);
+}
+
+void SurveyWindow::set_version() {
   about_dialog->set_version(
       Glib::ustring::compose(_("Version %1\nBuilt %2"), PROGRAM_VERSION, BUILD_STAMP));
 }

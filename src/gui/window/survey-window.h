@@ -220,7 +220,8 @@ private:
   void build_abundance_menus();
   void connect_buttons(const Glib::RefPtr<Gtk::Builder> &builder);
   void attach_pages(const Glib::RefPtr<Gtk::Builder> &builder);
-  void set_icons_and_version();
+  void set_version();
+  void give_icons();
   void record_baselines();
   // Puts a page's content into its tab's scroller, once.
   void fill_page(int number);
