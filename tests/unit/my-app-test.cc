@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/app/data-set-reading.h"
 #include "core/base/debug.h"
 #include "core/base/status.h"
 #include "core/data/data-file-info.h"
@@ -337,6 +339,103 @@ TEST(DataSetLoad, StopsAtTheFirstTableThatFails) {
     EXPECT_EQ(failures,
               table ? std::vector<std::string>{"Failed to open " + dir.dir() + c.missing + "!\n"}
                     : std::vector<std::string>{});
+  }
+}
+
+// The data set read ahead on a thread of its own prints and shows what
+// loading it in place prints and shows, and what it shows is shown on the
+// thread that waits for it.
+class ThreadPresenter : public RecordingPresenter {
+ public:
+  void present(const Report &report) override {
+    RecordingPresenter::present(report);
+    threads.push_back(std::this_thread::get_id());
+  }
+  std::vector<std::thread::id> threads;
+};
+
+struct ReadingCase {
+  const char *name;
+  const char *local_info;  // null: no local data set
+  std::size_t shown;
+};
+
+void PrintTo(const ReadingCase &c, std::ostream *out) { *out << c.name; }
+
+const ReadingCase READINGS[] = {
+    {"clean", nullptr, 0},
+    {"errors_to_show", "version=2\ntimestamp=2030\nupdated=later\nsource=survey team\n", 2},
+};
+
+class DataSetReadingTest : public MyAppTest, public testing::WithParamInterface<ReadingCase> {};
+
+struct Loaded {
+  std::string printed;
+  std::vector<std::string> shown;
+  std::vector<std::thread::id> threads;
+  std::string chosen;
+};
+
+template <class Load>
+Loaded load_fresh(Load load) {
+  ThreadPresenter presenter;
+  MyApp fresh(Glib::RefPtr<Gio::Application>(), fixture_set(), MyApp::NoDataSet());
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  load(fresh);
+  Loaded loaded;
+  loaded.printed = testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  for (const Report &report : presenter.reports) loaded.shown.push_back(report.text);
+  loaded.threads = presenter.threads;
+  if (fresh.region_info) loaded.chosen = fresh.region_info->data_dir;
+  return loaded;
+}
+
+TEST_P(DataSetReadingTest, PrintsAndShowsAsLoadingInPlace) {
+  const ReadingCase &c = GetParam();
+  std::string local = app->get_local_data_dir() + "/data-files/";
+  if (c.local_info)
+    copy_set(local, c.local_info);
+  else
+    fs::remove_all(local);
+  Loaded in_place = load_fresh([](MyApp &fresh) { fresh.load_program_data(); });
+  Loaded ahead = load_fresh([](MyApp &fresh) {
+    DataSetReading reading(fresh);
+    reading.wait();
+  });
+  EXPECT_EQ(ahead.chosen, c.local_info ? local : fixture_set());
+  EXPECT_EQ(ahead.chosen, in_place.chosen);
+  EXPECT_EQ(ahead.printed, in_place.printed);
+  EXPECT_EQ(ahead.shown, in_place.shown);
+  EXPECT_EQ(ahead.shown.size(), c.shown);
+  for (std::thread::id thread : ahead.threads) EXPECT_EQ(thread, std::this_thread::get_id());
+  fs::remove_all(local);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, DataSetReadingTest, testing::ValuesIn(READINGS),
+                         [](const testing::TestParamInfo<ReadingCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(DataSetReadingDeathTest, UnusableDataSetIsFatalOnTheWaitingThread) {
+  struct {
+    const char *info;  // null: an empty folder
+    const char *message;
+  } cases[] = {
+      {nullptr, "Failed to read data files; you may need to reinstall the app.  Sorry!"},
+      {"version=1\ntimestamp 2024\n", "Data file metadata is corrupted!"},
+  };
+  for (const auto &c : cases) {
+    TempDir program;
+    if (c.info) program.write("data-file-info.txt", c.info);
+    EXPECT_EXIT(
+        {
+          MyApp fresh(Glib::RefPtr<Gio::Application>(), program.dir(), MyApp::NoDataSet());
+          DataSetReading reading(fresh);
+          reading.wait();
+        },
+        testing::ExitedWithCode(1), std::string("\\*\\*\\* FATAL ERROR: ") + c.message);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "core/base/debug.h"
 #include "core/base/status.h"
@@ -96,6 +97,29 @@ TEST(ReportDeathTest, AssertionShowsUhOhAndEndsWith47) {
       testing::ExitedWithCode(47),
       "presented Error occurred\\|Uh oh, Assertion failed at survey-ui line 3292: "
       "search_by != SEARCH_BY_FAMILY_NAME\\|1");
+}
+
+// Reports made on a thread while it holds them are neither shown nor echoed,
+// a fatal one ends nothing, and other threads' reports still show.
+TEST(HeldReports, HoldOnlyTheirThreadAndOnlyWhileTheyLive) {
+  RecordingPresenter presenter;
+  testing::internal::CaptureStderr();
+  {
+    HeldReports held;
+    EXPECT_FALSE(held.any());
+    std::thread([] { show_error("from another thread"); }).join();
+    EXPECT_EQ(show_error("held"), STATUS_ERROR);
+    EXPECT_EQ(show_error_kind(7, "held kind"), 7);
+    EXPECT_TRUE(held.any());
+    EXPECT_THROW(fatal_error("held fatal"), HeldReports::Fatal);
+    EXPECT_THROW(assertion_failed("x", "here", 1), HeldReports::Fatal);
+  }
+  show_error("after");
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(presenter.reports.size(), 2u);
+  EXPECT_EQ(presenter.reports[0].text, "from another thread");
+  EXPECT_EQ(presenter.reports[1].text, "after");
+  EXPECT_EQ(err, "*** ERROR: from another thread\n*** ERROR: after\n");
 }
 
 struct CaptureCase {

@@ -5,6 +5,7 @@
 #include "core/app/my-app.h"
 #include "core/base/status.h"
 #include "core/data/data-file-info.h"
+#include "core/data/message-log.h"
 
 std::string program_data_dir_for(const std::string &share_from_binary) {
   const std::string here = "data-files/";
@@ -27,19 +28,19 @@ int MyApp::load_data_files() {
   if (local_info.valid) {
     // A broken program data set must not push aside a usable local one.
     if (program_info.valid && local_info.timestamp < program_info.timestamp) {
-      std::printf("Hmm, data in %s is older (%s) than data in %s (%s).\n", local.c_str(),
+      say("Hmm, data in %s is older (%s) than data in %s (%s).\n", local.c_str(),
                   local_info.timestamp.c_str(), program.c_str(), program_info.timestamp.c_str());
       chosen = program;
     } else {
-      std::printf("Using data in %s (%s).\n", local.c_str(), local_info.timestamp.c_str());
+      say("Using data in %s (%s).\n", local.c_str(), local_info.timestamp.c_str());
       chosen = local;
     }
   } else if (program_info.valid) {
-    std::printf("No data in %s; using data in %s (%s).\n", local.c_str(), program.c_str(),
+    say("No data in %s; using data in %s (%s).\n", local.c_str(), program.c_str(),
                 program_info.timestamp.c_str());
     chosen = program;
   } else {
-    std::printf("Oh no!  We have no valid data!!\n");
+    say("Oh no!  We have no valid data!!\n");
     return STATUS_ERROR;
   }
   return load_data_set(chosen);

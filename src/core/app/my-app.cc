@@ -39,11 +39,18 @@ MyApp::MyApp(const Glib::RefPtr<Gio::Application> &app) : MyApp(app, "data-files
 
 MyApp::MyApp(const Glib::RefPtr<Gio::Application> &app, const std::string &program_dir)
     : MyApp(app, program_dir, NoDataSet()) {
+  check_data_loaded(load_program_data());
+}
+
+int MyApp::load_program_data() {
   // A run ended during a data update may have left its half-unpacked set.
   remove_stale_staging(get_local_data_dir());
-  if (load_data_files() != STATUS_OK)
-    fatal_error(_("Failed to read data files; you may need to reinstall the app.  Sorry!"));
+  return load_data_files();
+}
 
+void MyApp::check_data_loaded(int status) {
+  if (status != STATUS_OK)
+    fatal_error(_("Failed to read data files; you may need to reinstall the app.  Sorry!"));
 }
 
 MyApp::MyApp(const Glib::RefPtr<Gio::Application> &app, const std::string &data_dir, NoDataSet)

@@ -52,6 +52,12 @@ class MyApp : public DataTables, public SurveyFolders {
   // Chooses between the local and the program's data set and loads it:
   // STATUS_OK, or STATUS_ERROR with nothing chosen or a table failing.
   int load_data_files();
+  // What the loading constructor does after taking the settings, for an
+  // object made with NoDataSet whose program data set is read later: removes
+  // a half-unpacked update a run left, then load_data_files().
+  int load_program_data();
+  // A status other than STATUS_OK from loading is a fatal error.
+  static void check_data_loaded(int status);
 
   // Settings: defaults in code, each overridable by an environment variable
   // (MAROLA_UPLOAD_URL, MAROLA_VERSION_URL, MAROLA_DATA_ENTRY_PAGE_URL,

@@ -17,6 +17,7 @@
 namespace {
 
 Presenter *installed_presenter = nullptr;
+thread_local HeldReports *holding = nullptr;
 
 constexpr const char *DEFAULT_TITLE = N_("Error occurred");
 
@@ -42,6 +43,11 @@ std::string os_error_suffix(int error_number) {
 }
 
 int report(int kind, bool fatal, const std::string &title, const std::string &message) {
+  if (holding) {
+    holding->hold();
+    if (fatal) throw HeldReports::Fatal();
+    return kind;
+  }
   Report r;
   r.kind = kind;
   r.fatal = fatal;
@@ -61,6 +67,10 @@ int report(int kind, bool fatal, const std::string &title, const std::string &me
 }
 
 }  // namespace
+
+HeldReports::HeldReports() : saved(holding) { holding = this; }
+
+HeldReports::~HeldReports() { holding = saved; }
 
 Presenter *set_presenter(Presenter *presenter) {
   Presenter *previous = installed_presenter;

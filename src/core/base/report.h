@@ -24,6 +24,25 @@ class Presenter {
 // Installs `presenter` (not owned; null removes it) and returns the previous one.
 Presenter *set_presenter(Presenter *presenter);
 
+// While one lives, what its thread would report is held back, neither shown
+// nor echoed, and a fatal report throws Fatal instead of ending the process:
+// for work done ahead on a thread of its own, which is done again where
+// reports can be shown when it had any.
+class HeldReports {
+ public:
+  struct Fatal {};
+  HeldReports();
+  ~HeldReports();
+  HeldReports(const HeldReports &) = delete;
+  HeldReports &operator=(const HeldReports &) = delete;
+  bool any() const { return held; }
+  void hold() { held = true; }
+
+ private:
+  HeldReports *saved;
+  bool held = false;
+};
+
 #define MAROLA_PRINTF(f, a) __attribute__((format(printf, f, a)))
 
 int show_error(const char *format, ...) MAROLA_PRINTF(1, 2);

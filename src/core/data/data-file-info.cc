@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/base/report.h"
+#include "core/data/message-log.h"
 
 DataFileInfo::DataFileInfo(const std::string &dir) {
   std::ifstream in(dir + "data-file-info.txt");
@@ -28,7 +29,7 @@ DataFileInfo::DataFileInfo(const std::string &dir) {
     } else if (key == "updated") {
       updated = value;
     } else {
-      std::printf("Ignoring unknown data-file-info key \"%s\" (= \"%s\")\n", key.c_str(),
+      say("Ignoring unknown data-file-info key \"%s\" (= \"%s\")\n", key.c_str(),
                   value.c_str());
     }
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/base/status.h"
+#include "core/data/message-log.h"
 
 namespace {
 const char *const HABITAT_HEADINGS[] = {"habitatid", "habitatname", "habitatdescr", nullptr};
@@ -13,7 +14,7 @@ const char *const REGION_HEADINGS[] = {"regioncode", "habitat", "habitatid", nul
 // survey can record it; the data maintainer hears about it.
 Glib::ustring HabitatInfo::habitat_label(const Glib::ustring &region, int habitat) const {
   if (!habitat_names[habitat].empty()) return habitat_names[habitat];
-  std::printf("Warning: region %s habitat id %d has no name!\n", region.c_str(), habitat);
+  say("Warning: region %s habitat id %d has no name!\n", region.c_str(), habitat);
   return Glib::ustring::compose("Habitat %1", habitat);
 }
 

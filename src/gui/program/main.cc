@@ -12,6 +12,7 @@
 #include "core/base/language.h"
 #include "core/base/xdg-folders.h"
 #include "gui/base/gtk-presenter.h"
+#include "core/app/data-set-reading.h"
 #include "core/app/my-app.h"
 #include "gui/window/window-recovery.h"
 #include "gui/window/survey-window.h"
@@ -26,8 +27,10 @@ bool register_app(const Glib::RefPtr<Gtk::Application> &app) {
   }
 }
 
-int run_program(const Glib::RefPtr<Gtk::Application> &gtk_app) {
-  MyApp app(gtk_app, program_data_dir_for(SHARE_FROM_BINARY));
+int run_program(const Glib::RefPtr<Gtk::Application> &gtk_app, MyApp &app,
+                DataSetReading &reading) {
+  reading.wait();
+  app.gtk_app = gtk_app;
   std::unique_ptr<SurveyWindow> window(create_survey_window(app));
   window->fill_remembered_member();
   // Once the window is up, so that the offer has a window to stand on.
@@ -47,6 +50,10 @@ int main(int argc, char *argv[]) {
   take_debug_option(argc, argv);
   const int finished = take_command_line(argc, argv);
   if (finished >= 0) return finished;
+  // The data set is read while the toolkit starts.
+  MyApp app(Glib::RefPtr<Gio::Application>(), program_data_dir_for(SHARE_FROM_BINARY),
+            MyApp::NoDataSet());
+  DataSetReading reading(app);
   auto gtk_app =
       Gtk::Application::create(argc, argv, "org.marola.survey", Gio::APPLICATION_NON_UNIQUE);
   if (!register_app(gtk_app)) {
@@ -57,7 +64,7 @@ int main(int argc, char *argv[]) {
   set_presenter(&presenter);
   int status;
   try {
-    status = run_program(gtk_app);
+    status = run_program(gtk_app, app, reading);
   } catch (const Glib::Exception &e) {
     std::cerr << "Glib::Exception = " << e.what() << std::endl;
     status = 1;
