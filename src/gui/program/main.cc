@@ -1,3 +1,4 @@
+#include <fontconfig/fontconfig.h>
 #include <gtkmm/application.h>
 
 #include <csignal>
@@ -6,6 +7,8 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "gui/program/command-line.h"
 #include "core/base/debug-option.h"
@@ -18,6 +21,28 @@
 #include "gui/window/survey-window.h"
 
 namespace {
+
+// The font configuration and list are read the first time any text is
+// measured, which the window's first page waits for; read on a thread of
+// their own from the start, they are ready by then.
+class FontsReadAhead {
+ public:
+  FontsReadAhead() {
+    try {
+      reading = std::thread([] { FcInit(); });
+    } catch (const std::system_error &) {
+      // Read when first needed, as without this.
+    }
+  }
+  ~FontsReadAhead() {
+    if (reading.joinable()) reading.join();
+  }
+  FontsReadAhead(const FontsReadAhead &) = delete;
+  FontsReadAhead &operator=(const FontsReadAhead &) = delete;
+
+ private:
+  std::thread reading;
+};
 
 bool register_app(const Glib::RefPtr<Gtk::Application> &app) {
   try {
@@ -50,6 +75,7 @@ int main(int argc, char *argv[]) {
   take_debug_option(argc, argv);
   const int finished = take_command_line(argc, argv);
   if (finished >= 0) return finished;
+  FontsReadAhead fonts;
   // The data set is read while the toolkit starts.
   MyApp app(Glib::RefPtr<Gio::Application>(), program_data_dir_for(SHARE_FROM_BINARY),
             MyApp::NoDataSet());
