@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <glib/gstdio.h>
-#include <libsoup/soup.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "core/base/report.h"
 #include "core/base/version.h"
 #include "core/base/words.h"
+#include "core/net/soup-calls.h"
 #include "core/net/unpack.h"
 
 std::optional<std::string> HttpResponse::header(const std::string &name) const {
@@ -91,18 +91,29 @@ void print_exchange_line(SoupLogger *, SoupLoggerLogLevel, char direction, const
   std::fflush(stdout);
 }
 
+// Opened by run() before any other call.
+const SoupCalls &soup() { return *soup_calls(); }
+
+// An address the client can send to: http or https, with a host. The library
+// keeps its schemes as interned strings.
+bool valid_for_http(const SoupURI *uri) {
+  return uri && (uri->scheme == g_intern_static_string("http") ||
+                 uri->scheme == g_intern_static_string("https")) &&
+         uri->host && uri->path;
+}
+
 bool valid_http_address(const std::string &url) {
-  SoupURI *uri = soup_uri_new(url.c_str());
-  bool ok = uri && SOUP_URI_VALID_FOR_HTTP(uri);
-  if (uri) soup_uri_free(uri);
+  SoupURI *uri = soup().soup_uri_new(url.c_str());
+  bool ok = uri && valid_for_http(uri);
+  if (uri) soup().soup_uri_free(uri);
   return ok;
 }
 
 SoupSession *new_session(unsigned timeout, bool log_exchange, const std::string &trusted) {
   std::string agent = std::string("MAROLA-Survey/") + PROGRAM_VERSION;
-  SoupSession *session =
-      soup_session_new_with_options(SOUP_SESSION_TIMEOUT, timeout, SOUP_SESSION_IDLE_TIMEOUT,
-                                    timeout, SOUP_SESSION_USER_AGENT, agent.c_str(), nullptr);
+  SoupSession *session = soup().soup_session_new_with_options(
+      SOUP_SESSION_TIMEOUT, timeout, SOUP_SESSION_IDLE_TIMEOUT, timeout, SOUP_SESSION_USER_AGENT,
+      agent.c_str(), nullptr);
   if (!trusted.empty()) {
     // A file that cannot be read trusts nothing rather than everything.
     GTlsDatabase *database = g_tls_file_database_new(trusted.c_str(), nullptr);
@@ -115,12 +126,12 @@ SoupSession *new_session(unsigned timeout, bool log_exchange, const std::string 
   }
   // No content coding: a small compressed answer could decode to gigabytes,
   // and the archive is compressed already.
-  soup_session_remove_feature_by_type(session, SOUP_TYPE_CONTENT_DECODER);
+  soup().soup_session_remove_feature_by_type(session, soup().soup_content_decoder_get_type());
   if (log_exchange) {
     // Request bodies are surveys; answers are not read, so none is logged whole.
-    SoupLogger *logger = soup_logger_new(SOUP_LOGGER_LOG_BODY, 64 * 1024);
-    soup_logger_set_printer(logger, print_exchange_line, nullptr, nullptr);
-    soup_session_add_feature(session, SOUP_SESSION_FEATURE(logger));
+    SoupLogger *logger = soup().soup_logger_new(SOUP_LOGGER_LOG_BODY, 64 * 1024);
+    soup().soup_logger_set_printer(logger, print_exchange_line, nullptr, nullptr);
+    soup().soup_session_add_feature(session, reinterpret_cast<SoupSessionFeature *>(logger));
     g_object_unref(logger);
   }
   return session;
@@ -181,9 +192,9 @@ Words transport_reason(int status, const GError *error, unsigned timeout) {
 
 void copy_headers(SoupMessage *message, HttpResponse &response) {
   SoupMessageHeadersIter iter;
-  soup_message_headers_iter_init(&iter, message->response_headers);
+  soup().soup_message_headers_iter_init(&iter, message->response_headers);
   const char *name, *value;
-  while (soup_message_headers_iter_next(&iter, &name, &value))
+  while (soup().soup_message_headers_iter_next(&iter, &name, &value))
     response.headers.emplace_back(name, value);
 }
 
@@ -241,8 +252,8 @@ Words read_body(GInputStream *in, int fd, const HttpClient::Request &request,
 // complete; returns the failure reason or "".
 Words save_body(GInputStream *in, const HttpClient::Request &request, SoupMessage *message,
                       BackgroundJob &job, unsigned timeout, HttpResponse &response) {
-  SoupEncoding encoding = soup_message_headers_get_encoding(message->response_headers);
-  goffset length = soup_message_headers_get_content_length(message->response_headers);
+  SoupEncoding encoding = soup().soup_message_headers_get_encoding(message->response_headers);
+  goffset length = soup().soup_message_headers_get_content_length(message->response_headers);
   std::int64_t total =
       encoding == SOUP_ENCODING_CONTENT_LENGTH ? static_cast<std::int64_t>(length) : -1;
   if (total > static_cast<std::int64_t>(request.rules.max_bytes))
@@ -288,16 +299,16 @@ void on_wrote_body(SoupMessage *, gpointer data) { static_cast<Watch *>(data)->b
 
 // The address a redirect sends the request to; empty when it names none.
 std::string redirect_target(SoupMessage *message) {
-  const char *location = soup_message_headers_get_one(message->response_headers, "Location");
+  const char *location = soup().soup_message_headers_get_one(message->response_headers, "Location");
   if (!location) return "";
-  SoupURI *next = soup_uri_new_with_base(soup_message_get_uri(message), location);
+  SoupURI *next = soup().soup_uri_new_with_base(soup().soup_message_get_uri(message), location);
   std::string target;
-  if (next && SOUP_URI_VALID_FOR_HTTP(next)) {
-    char *text = soup_uri_to_string(next, FALSE);
+  if (next && valid_for_http(next)) {
+    char *text = soup().soup_uri_to_string(next, FALSE);
     target = text;
     g_free(text);
   }
-  if (next) soup_uri_free(next);
+  if (next) soup().soup_uri_free(next);
   return target;
 }
 
@@ -317,7 +328,7 @@ GInputStream *send_following(SoupSession *session, const HttpClient::Request &re
     message = new_message(request, url);
     g_signal_connect(message, "got-informational", G_CALLBACK(on_informational), &watch);
     g_signal_connect(message, "wrote-body", G_CALLBACK(on_wrote_body), &watch);
-    GInputStream *in = soup_session_send(session, message, job.cancellable(), error);
+    GInputStream *in = soup().soup_session_send(session, message, job.cancellable(), error);
     if (!in || !is_followed_redirect(static_cast<int>(message->status_code))) return in;
     std::string target = redirect_target(message);
     if (!target.empty() && is_https(url) && !is_https(target)) {
@@ -349,7 +360,7 @@ void perform(const HttpClient::Request &request, unsigned timeout, bool log_exch
       set_failure(response, save_body(in, request, message, job, timeout, response));
     // What is left of the answer is not wanted: drop it unread rather than
     // wait for it on closing.
-    soup_session_abort(session);
+    soup().soup_session_abort(session);
     g_object_unref(in);
   } else {
     response.status = transport_status(message, error);
@@ -373,19 +384,20 @@ void perform(const HttpClient::Request &request, unsigned timeout, bool log_exch
 SoupMessage *new_message(const HttpClient::Request &request, const std::string &url) {
   // Redirects are followed here, where the address they lead to is checked.
   if (!request.post) {
-    SoupMessage *message = soup_message_new(SOUP_METHOD_GET, url.c_str());
-    soup_message_set_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+    SoupMessage *message = soup().soup_message_new("GET", url.c_str());
+    soup().soup_message_set_flags(message, SOUP_MESSAGE_NO_REDIRECT);
     return message;
   }
-  SoupMultipart *multipart = soup_multipart_new(SOUP_FORM_MIME_TYPE_MULTIPART);
-  SoupBuffer *buffer =
-      soup_buffer_new(SOUP_MEMORY_TEMPORARY, request.contents->data(), request.contents->size());
-  soup_multipart_append_form_file(multipart, request.field.c_str(), request.file_name.c_str(),
-                                  request.content_type.c_str(), buffer);
-  soup_buffer_free(buffer);
-  SoupMessage *message = soup_form_request_new_from_multipart(url.c_str(), multipart);
-  soup_multipart_free(multipart);
-  soup_message_set_flags(message, SOUP_MESSAGE_NO_REDIRECT);
+  SoupMultipart *multipart = soup().soup_multipart_new(SOUP_FORM_MIME_TYPE_MULTIPART);
+  SoupBuffer *buffer = soup().soup_buffer_new(SOUP_MEMORY_TEMPORARY, request.contents->data(),
+                                              request.contents->size());
+  soup().soup_multipart_append_form_file(multipart, request.field.c_str(),
+                                         request.file_name.c_str(), request.content_type.c_str(),
+                                         buffer);
+  soup().soup_buffer_free(buffer);
+  SoupMessage *message = soup().soup_form_request_new_from_multipart(url.c_str(), multipart);
+  soup().soup_multipart_free(multipart);
+  soup().soup_message_set_flags(message, SOUP_MESSAGE_NO_REDIRECT);
   return message;
 }
 
@@ -445,6 +457,11 @@ HttpResponse HttpClient::download(const std::string &url, const std::string &pat
 
 HttpResponse HttpClient::run(Request &request) {
   HttpResponse response;
+  if (!soup_calls()) {
+    response.status = SOUP_STATUS_IO_ERROR;
+    set_failure(response, words("the network library (libsoup 2.4) cannot be opened"));
+    return response;
+  }
   if (!valid_http_address(request.url)) {
     response.status = SOUP_STATUS_MALFORMED;
     set_failure(response, words("the server address is not a web address"));
