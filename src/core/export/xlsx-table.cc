@@ -6,7 +6,8 @@
 #include <glib/gstdio.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/ustring.h>
-#include <xlsxwriter.h>
+
+#include "core/export/xlsx-calls.h"
 
 namespace {
 
@@ -23,7 +24,10 @@ std::string fitted(const std::string &text) {
 
 }  // namespace
 
-XlsxTableWriter::XlsxTableWriter(const std::string &sheet_name) {
+XlsxTableWriter::XlsxTableWriter(const std::string &sheet_name) : xlsx_(xlsx_calls()) {
+  if (xlsx_ == nullptr)
+    throw Glib::ustring(_("Could not make the workbook: the spreadsheet library "
+                          "(libxlsxwriter) cannot be opened"));
   GError *error = nullptr;
   gchar *folder = g_dir_make_tmp("marola-export-XXXXXX", &error);
   if (folder == nullptr) {
@@ -37,19 +41,19 @@ XlsxTableWriter::XlsxTableWriter(const std::string &sheet_name) {
   lxw_workbook_options options = {};
   options.constant_memory = LXW_TRUE;  // rows go to disk as they come
   options.tmpdir = const_cast<char *>(folder_.c_str());
-  workbook_ = workbook_new_opt(file_.c_str(), &options);
+  workbook_ = xlsx_->workbook_new_opt(file_.c_str(), &options);
   if (workbook_ == nullptr)
     throw Glib::ustring(Glib::ustring::compose(_("Could not make the workbook in %1"), folder_));
-  sheet_ = workbook_add_worksheet(workbook_, sheet_name.c_str());
-  heading_format_ = workbook_add_format(workbook_);
-  format_set_bold(heading_format_);
-  date_format_ = workbook_add_format(workbook_);
-  format_set_num_format(date_format_, "yyyy-mm-dd");
+  sheet_ = xlsx_->workbook_add_worksheet(workbook_, sheet_name.c_str());
+  heading_format_ = xlsx_->workbook_add_format(workbook_);
+  xlsx_->format_set_bold(heading_format_);
+  date_format_ = xlsx_->workbook_add_format(workbook_);
+  xlsx_->format_set_num_format(date_format_, "yyyy-mm-dd");
 }
 
 XlsxTableWriter::~XlsxTableWriter() {
   if (workbook_ != nullptr) {
-    workbook_close(workbook_);
+    xlsx_->workbook_close(workbook_);
     workbook_ = nullptr;
   }
   if (!file_.empty()) g_remove(file_.c_str());
@@ -59,15 +63,15 @@ XlsxTableWriter::~XlsxTableWriter() {
 void XlsxTableWriter::check(int error, const char *what) {
   if (error == LXW_NO_ERROR) return;
   throw Glib::ustring(Glib::ustring::compose(_("Could not write the workbook (%1): %2"), what,
-                                             lxw_strerror(static_cast<lxw_error>(error))));
+                                             xlsx_->lxw_strerror(static_cast<lxw_error>(error))));
 }
 
 void XlsxTableWriter::headings(const std::vector<std::string> &names) {
   columns_ = static_cast<int>(names.size());
-  worksheet_freeze_panes(sheet_, 1, 0);
+  xlsx_->worksheet_freeze_panes(sheet_, 1, 0);
   for (int c = 0; c < columns_; ++c)
-    check(worksheet_write_string(sheet_, 0, static_cast<lxw_col_t>(c), fitted(names[c]).c_str(),
-                                 heading_format_),
+    check(xlsx_->worksheet_write_string(sheet_, 0, static_cast<lxw_col_t>(c),
+                                        fitted(names[c]).c_str(), heading_format_),
           "heading");
   row_ = 1;
 }
@@ -77,15 +81,16 @@ void XlsxTableWriter::write_cell(int column, const TableCell &cell) {
   if (cell.text.empty()) return;  // an empty cell stays blank
   switch (cell.kind) {
     case TableCell::NUMBER:
-      check(worksheet_write_number(sheet_, row_, col, cell.number, nullptr), "number");
+      check(xlsx_->worksheet_write_number(sheet_, row_, col, cell.number, nullptr), "number");
       return;
     case TableCell::DATE: {
       lxw_datetime date = {cell.year, cell.month, cell.day, 0, 0, 0};
-      check(worksheet_write_datetime(sheet_, row_, col, &date, date_format_), "date");
+      check(xlsx_->worksheet_write_datetime(sheet_, row_, col, &date, date_format_), "date");
       return;
     }
     case TableCell::TEXT:
-      check(worksheet_write_string(sheet_, row_, col, fitted(cell.text).c_str(), nullptr), "text");
+      check(xlsx_->worksheet_write_string(sheet_, row_, col, fitted(cell.text).c_str(), nullptr),
+            "text");
       return;
   }
 }
@@ -98,9 +103,10 @@ void XlsxTableWriter::row(const std::vector<TableCell> &cells) {
 
 void XlsxTableWriter::finish() {
   if (columns_ > 0)
-    check(worksheet_autofilter(sheet_, 0, 0, row_ - 1, static_cast<lxw_col_t>(columns_ - 1)),
+    check(xlsx_->worksheet_autofilter(sheet_, 0, 0, row_ - 1,
+                                      static_cast<lxw_col_t>(columns_ - 1)),
           "filter");
-  const lxw_error error = workbook_close(workbook_);
+  const lxw_error error = xlsx_->workbook_close(workbook_);
   workbook_ = nullptr;
   check(error, "closing");
   try {

@@ -8,6 +8,7 @@
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
+struct XlsxCalls;
 
 // The table as a spreadsheet workbook (.xlsx) of one sheet: a bold heading
 // row that stays in view, an autofilter over the table, dates as dates,
@@ -31,6 +32,7 @@ class XlsxTableWriter : public TableWriter {
   void write_cell(int column, const TableCell &cell);
   void check(int error, const char *what);
 
+  const XlsxCalls *xlsx_;
   std::string folder_, file_;
   lxw_workbook *workbook_ = nullptr;
   lxw_worksheet *sheet_ = nullptr;
