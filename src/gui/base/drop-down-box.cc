@@ -8,24 +8,14 @@
 
 namespace {
 
-// A drop-down laid out as a grid (wrap width set) rebuilds its whole popup
-// for every row added; filling it flat and restoring the grid once is many
-// times faster for the 31 days.
-class FlatWhileFilling {
-public:
-  explicit FlatWhileFilling(Gtk::ComboBox &box) : box(box), wrap(box.get_wrap_width()) {
-    if (wrap)
-      box.set_wrap_width(0);
-  }
-  ~FlatWhileFilling() {
-    if (wrap)
-      box.set_wrap_width(wrap);
-  }
-
-private:
-  Gtk::ComboBox &box;
-  int wrap;
-};
+// The rows as a model of their own, of the columns a text drop-down keeps
+// (its text, then an id it leaves empty).
+Glib::RefPtr<Gtk::TreeModel> text_rows(const std::vector<DropDownBox::Item> &items) {
+  GtkListStore *store = gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING);
+  for (const DropDownBox::Item &item : items)
+    gtk_list_store_insert_with_values(store, nullptr, -1, 0, item.label.c_str(), -1);
+  return Glib::wrap(GTK_TREE_MODEL(store));
+}
 
 } // namespace
 
@@ -34,21 +24,28 @@ DropDownBox::DropDownBox(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Builde
 
 void DropDownBox::fill(const std::vector<int> &values, const std::vector<Glib::ustring> &labels,
                        int none, int start) {
-  FlatWhileFilling flat(*this);
-  clear(none);
+  std::vector<Item> filled;
   for (size_t i : fill_order(labels.size(), start)) {
     int value = i < values.size() ? values[i] : none;
     debug_printf(9, "Adding item: %d = \"%s\"\n", value, labels[i].c_str());
-    add_item(value, labels[i]);
+    filled.push_back({value, labels[i]});
   }
-  unset_active();
+  take_items(std::move(filled), none);
 }
 
 void DropDownBox::fill_pairs(const std::vector<std::pair<int, Glib::ustring>> &pairs, int none) {
-  FlatWhileFilling flat(*this);
-  clear(none);
-  for (const auto &pair : pairs)
-    add_item(pair.first, pair.second);
+  std::vector<Item> filled;
+  for (const auto &pair : pairs) filled.push_back({pair.first, pair.second});
+  take_items(std::move(filled), none);
+}
+
+// A drop-down laid out as a grid (wrap width set) rebuilds its whole popup
+// for every row added to its model; given a filled model, it builds it once.
+void DropDownBox::take_items(std::vector<Item> filled, int none) {
+  unset_active();
+  none_id = none;
+  set_model(text_rows(filled));
+  items = std::move(filled);
   unset_active();
 }
 

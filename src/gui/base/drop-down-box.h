@@ -44,6 +44,7 @@ protected:
   bool on_focus_out_event(GdkEventFocus *event) override;
 
 private:
+  void take_items(std::vector<Item> filled, int none);
   bool take_typed(gunichar c, guint32 time);
   std::string typed;
   guint32 typed_at = 0;
