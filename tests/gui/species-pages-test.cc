@@ -675,8 +675,10 @@ TEST_F(SpeciesPages, IdColumnShowsFourDigitsAndFamilies) {
     int id;
     const char *markup;
   } cases[] = {{7, "0007:"}, {12345, "12345:"}, {-1, "Family"}};
+  // Rows of any id, as no list would hold them.
+  const Glib::RefPtr<Gtk::TreeStore> store = Gtk::TreeStore::create(columns());
   for (const auto &c : cases) {
-    Gtk::TreeModel::Row row = *window->unlisted_store->append();
+    Gtk::TreeModel::Row row = *store->append();
     row[columns().species_id] = c.id;
     window->render_id_cell(renderer, row);
     EXPECT_EQ(renderer->property_text().get_value(), c.markup);  // what the markup shows

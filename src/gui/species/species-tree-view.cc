@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/species/species-host.h"
+#include "gui/species/species-list.h"
 
 void SpeciesTreeView::prepare(SpeciesHost *window, Gtk::TreeView *view) {
   owner = window;
@@ -47,21 +48,19 @@ void SpeciesTreeView::connect_popup(SpeciesHost *window, const char *tree_name, 
       sigc::bind(sigc::mem_fun(*window, &SpeciesHost::on_species_popup_menu), tree));
 }
 
-void SpeciesTreeView::filter_by(const Glib::RefPtr<Gtk::TreeStore> &source,
-                                GtkTreeModelFilterVisibleFunc visible, gpointer data) {
-  store = source;
+void SpeciesTreeView::filter_by(SpeciesList &source, SpeciesRule *visible) {
+  list = &source;
+  store = source.all();
+  filter = source.new_view();
   rule = visible;
-  rule_data = data;
 }
 
-Glib::RefPtr<Gtk::TreeModelFilter> SpeciesTreeView::refilter() {
+Glib::RefPtr<Gtk::TreeModel> SpeciesTreeView::refilter() {
   // A user moving through the tree by keyboard keeps the row the cursor was
   // on (after the abundance popup, say); a new model would drop it.
   const int cursor_species = tree->is_focus() ? species_at_cursor() : -1;
-  // Of plain toolkit type, for the same reason as the stores.
-  filter = Glib::wrap(
-      GTK_TREE_MODEL_FILTER(gtk_tree_model_filter_new(GTK_TREE_MODEL(store->gobj()), nullptr)));
-  gtk_tree_model_filter_set_visible_func(filter->gobj(), rule, rule_data, nullptr);
+  tree->unset_model();
+  list->show(filter, rule);
   attach(filter);
   if (cursor_species >= 0) put_cursor_on_species(cursor_species);
   return filter;
@@ -91,7 +90,6 @@ void SpeciesTreeView::put_cursor_on_species(int species_id) {
 
 void SpeciesTreeView::detach() {
   tree->unset_model();
-  filter.reset();
   widths_stale = true;
 }
 
