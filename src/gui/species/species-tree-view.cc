@@ -15,15 +15,19 @@ void SpeciesTreeView::prepare(SpeciesHost *window, Gtk::TreeView *view) {
   selection = tree->get_selection();
   id_column.set_title(_("ID"));
   id_column.pack_start(id_renderer, true);
-  id_column.set_cell_data_func(id_renderer, [this](Gtk::CellRenderer *r,
-                                                   const Gtk::TreeModel::iterator &row) {
-    owner->render_id_cell(r, row);
-    // "Family" on the selection reads in the selection's text colour.
-    if ((*row)[owner->species_columns.species_id] < 0 && selection->is_selected(row))
-      static_cast<Gtk::CellRendererText *>(r)->property_markup() =
-          std::string("<b>") + _("Family") + "</b>";
-
-  });
+  gtk_tree_view_column_set_cell_data_func(
+      id_column.gobj(), GTK_CELL_RENDERER(id_renderer.gobj()),
+      [](GtkTreeViewColumn *, GtkCellRenderer *r, GtkTreeModel *model, GtkTreeIter *row,
+         gpointer self) {
+        const auto *view = static_cast<SpeciesTreeView *>(self);
+        int id = 0;
+        gtk_tree_model_get(model, row, view->id_model_column, &id, -1);
+        // "Family" on the selection reads in the selection's text colour.
+        const bool selected =
+            id < 0 && gtk_tree_selection_iter_is_selected(view->selection->gobj(), row);
+        view->owner->row_theme.render_id(r, id, selected);
+      },
+      this, nullptr);
   name_column.pack_start(name_renderer, true);
   name_source = &window->species_columns.common_name_markup;
   gtk_tree_view_column_set_cell_data_func(

@@ -41,13 +41,5 @@ void SurveyWindow::read_name_display() {
 
 void SurveyWindow::render_id_cell(Gtk::CellRenderer *renderer,
                                   const Gtk::TreeModel::iterator &row) {
-  auto *text = static_cast<Gtk::CellRendererText *>(renderer);
-  const int id = (*row)[species_columns.species_id];
-  if (id < 0) {
-    text->property_markup() =
-        row_theme.shown(std::string("<span weight=\"bold\" fgcolor=\"blue\">") + _("Family") +
-                        "</span>");
-  } else {
-    text->property_markup() = Glib::ustring::sprintf("%04d:", id);
-  }
+  row_theme.render_id(renderer->gobj(), (*row)[species_columns.species_id], false);
 }
