@@ -44,7 +44,7 @@ void ListedPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHost
 
   tree->set_model(window->listed_store);
   species_tree.prepare(window, tree);
-  species_tree.store = window->listed_store;
+  species_tree.show_all_of(window->listed_list);
   species_tree.use_fixed_rows();
   species_tree.connect_popup(window, "species", true);
   enable_species_type_ahead(tree, window);

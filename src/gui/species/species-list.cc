@@ -12,6 +12,13 @@ enum ModelColumn {
   COLUMN_COUNT
 };
 
+const std::string &species_model_text(const SpeciesRecord &record, int column) {
+  static const std::string none;
+  if (column >= FIRST_NAME_COLUMN && column < ABUNDANCE_COLUMN)
+    return record.markup[column - FIRST_NAME_COLUMN];
+  return column == LABEL_COLUMN ? record.label : none;
+}
+
 struct SpeciesModel {
   GObject parent;
   SpeciesList *list;

@@ -9,6 +9,9 @@
 
 struct SpeciesModel;
 
+// The text a record shows in a text column of the lists' models (none in another).
+const std::string &species_model_text(const SpeciesRecord &record, int column);
+
 // One species list of the window (the listed or the unlisted species) and the
 // tree models that show it: one with every row, and one per tree that shows
 // the rows a rule lets through.  The models are of plain toolkit type over

@@ -52,9 +52,13 @@ void SpeciesTreeView::connect_popup(SpeciesHost *window, const char *tree_name, 
       sigc::bind(sigc::mem_fun(*window, &SpeciesHost::on_species_popup_menu), tree));
 }
 
-void SpeciesTreeView::filter_by(SpeciesList &source, SpeciesRule *visible) {
+void SpeciesTreeView::show_all_of(SpeciesList &source) {
   list = &source;
   store = source.all();
+}
+
+void SpeciesTreeView::filter_by(SpeciesList &source, SpeciesRule *visible) {
+  show_all_of(source);
   filter = source.new_view();
   rule = visible;
 }
@@ -185,9 +189,8 @@ constexpr size_t WIDEST_CANDIDATES = 12;
 
 struct Candidates {
   std::vector<std::string> texts;
-  void offer(const char *text) {
-    if (!text) return;
-    const size_t length = std::strlen(text);
+  void offer(const std::string &text) {
+    const size_t length = text.size();
     if (texts.size() == WIDEST_CANDIDATES && length <= texts.back().size()) return;
     auto at = std::find_if(texts.begin(), texts.end(),
                            [length](const std::string &t) { return t.size() < length; });
@@ -231,36 +234,22 @@ void SpeciesTreeView::use_fixed_rows() {
 }
 
 void SpeciesTreeView::fit_columns() {
-  if (!fixed_rows || !store) return;
+  if (!fixed_rows || !list) return;
   widths_stale = true;
   if (!tree->get_mapped()) return;
   widths_stale = false;
   const std::vector<Gtk::TreeViewColumn *> columns = tree->get_columns();
   if (columns.empty() || columns.front() != &id_column) return;
   std::vector<Candidates> candidates(text_model_columns.size());
-  int largest_id = 0;
-  GtkTreeModel *model = GTK_TREE_MODEL(store->gobj());
-  // Every row of the store, a family before its species.
-  auto offer_row = [&](GtkTreeIter *row) {
-    int id = 0;
-    gtk_tree_model_get(model, row, id_model_column, &id, -1);
-    largest_id = std::max(largest_id, id);
-    for (size_t i = 0; i < text_model_columns.size(); ++i) {
-      gchar *text = nullptr;
-      gtk_tree_model_get(model, row, text_model_columns[i], &text, -1);
-      candidates[i].offer(text);
-      g_free(text);
-    }
-  };
-  GtkTreeIter family, species;
-  for (gboolean f = gtk_tree_model_get_iter_first(model, &family); f;
-       f = gtk_tree_model_iter_next(model, &family)) {
-    offer_row(&family);
-    for (gboolean s = gtk_tree_model_iter_children(model, &species, &family); s;
-         s = gtk_tree_model_iter_next(model, &species)) {
-      offer_row(&species);
+  // Every row of the list, read where it is kept.
+  const SpeciesRecords &records = list->records();
+  for (const std::vector<SpeciesRecord> *rows : {&records.families, &records.species}) {
+    for (const SpeciesRecord &row : *rows) {
+      for (size_t i = 0; i < text_model_columns.size(); ++i)
+        candidates[i].offer(species_model_text(row, text_model_columns[i]));
     }
   }
+  const int largest_id = records.largest_id();
   // The ID column holds the expanders: a species row sits two of them in.
   int expander = 0, separator = 0;
   tree->get_style_property("expander-size", expander);

@@ -24,6 +24,8 @@ struct SpeciesTreeView {
   // The mouse, key and popup-menu handling that opens the abundance popup.
   void connect_popup(SpeciesHost *window, const char *tree_name, bool wide_debug);
 
+  // The tree shows every row of `source`.
+  void show_all_of(SpeciesList &source);
   // The tree shows the rows of `source` that `rule` lets through, in a model
   // of its own, chosen anew on every re-filter.
   void filter_by(SpeciesList &source, SpeciesRule *rule);
