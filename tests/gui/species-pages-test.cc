@@ -650,6 +650,30 @@ TEST_F(SpeciesPages, ReplacedListsShowOnlyTheirNewRows) {
   EXPECT_TRUE(ids(listed_tree()->get_model()).empty());
 }
 
+// Something that keeps one of the lists' models while its rows change (here a
+// filter over it and a tree) is told of every row that goes or comes.
+TEST_F(SpeciesPages, AWatchedModelReportsEveryRowThatChanges) {
+  choose_location("Galapagos", 20);
+  SpeciesList &list = window->unlisted_list;
+  const Glib::RefPtr<Gtk::TreeModel> view = list.new_view();
+  Gtk::TreeView tree(view);
+  const Glib::RefPtr<Gtk::TreeModelFilter> copy = Gtk::TreeModelFilter::create(view);
+  MarkedRule marked(false);
+  list.set_abundance(9, 1, "one");
+  list.show(view, &marked);
+  EXPECT_EQ(ids(view), (std::vector<int>{-1, 9}));
+  EXPECT_EQ(ids(copy), ids(view));
+  tree.expand_all();
+  EXPECT_TRUE(tree.row_expanded(Gtk::TreeModel::Path("0")));
+  list.show(view, nullptr);
+  EXPECT_EQ(ids(copy), ids(window->unlisted_store));
+  tree.expand_all();
+  list.set_abundance(9, 0, "none");
+  EXPECT_EQ(rows(copy), rows(view));
+  list.clear();
+  EXPECT_TRUE(ids(copy).empty());
+}
+
 struct SearchCase {
   const char *name, *text, *by;
   std::vector<int> found;

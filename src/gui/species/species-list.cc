@@ -211,31 +211,48 @@ bool watched(SpeciesModel *m, const char *signal) {
   return g_signal_has_handler_pending(m, id, 0, FALSE);
 }
 
-void report_removed(SpeciesModel *m) {
-  if (!watched(m, "row-deleted")) return;
-  for (int k = m->index->family_count() - 1; k >= 0; --k) {
-    GtkTreePath *path = gtk_tree_path_new_from_indices(k, -1);
-    gtk_tree_model_row_deleted(GTK_TREE_MODEL(m), path);
-    gtk_tree_path_free(path);
+// Rows go and come one family at a time, so that at every signal the model
+// holds exactly the rows reported so far.
+void remove_rows(SpeciesModel *m) {
+  SpeciesIndex &index = *m->index;
+  if (watched(m, "row-deleted")) {
+    while (index.family_count() > 0) {
+      index.families.pop_back();
+      index.first.pop_back();
+      index.species.resize(index.first.back());
+      GtkTreePath *path = gtk_tree_path_new_from_indices(index.family_count(), -1);
+      gtk_tree_model_row_deleted(GTK_TREE_MODEL(m), path);
+      gtk_tree_path_free(path);
+    }
   }
+  index = SpeciesIndex();
+  m->stamp = next_stamp++;
 }
 
-void report_added(SpeciesModel *m) {
-  if (!watched(m, "row-inserted")) return;
+void add_rows(SpeciesModel *m, SpeciesIndex rows) {
+  if (!watched(m, "row-inserted")) {
+    *m->index = std::move(rows);
+    return;
+  }
   GtkTreeModel *model = GTK_TREE_MODEL(m);
-  for (int k = 0; k < m->index->family_count(); ++k) {
+  SpeciesIndex &index = *m->index;
+  for (int k = 0; k < rows.family_count(); ++k) {
+    index.families.push_back(rows.families[k]);
+    index.first.push_back(index.first.back());
     GtkTreeIter row;
     point(m, &row, k, -1);
     GtkTreePath *path = gtk_tree_path_new_from_indices(k, -1);
     gtk_tree_model_row_inserted(model, path, &row);
-    for (int c = 0; c < m->index->species_count(k); ++c) {
+    for (int c = 0; c < rows.species_count(k); ++c) {
+      index.species.push_back(rows.species[rows.first[k] + c]);
+      ++index.first.back();
       GtkTreeIter child;
       point(m, &child, k, c);
       gtk_tree_path_append_index(path, c);
       gtk_tree_model_row_inserted(model, path, &child);
       gtk_tree_path_up(path);
+      if (c == 0) gtk_tree_model_row_has_child_toggled(model, path, &row);
     }
-    if (m->index->species_count(k) > 0) gtk_tree_model_row_has_child_toggled(model, path, &row);
     gtk_tree_path_free(path);
   }
 }
@@ -285,18 +302,12 @@ void SpeciesList::forget(SpeciesModel *view) {
 void SpeciesList::show(const Glib::RefPtr<Gtk::TreeModel> &view, SpeciesRule *rule) {
   SpeciesModel *m = model_of(view->gobj());
   if (m->list != this) return;
-  report_removed(m);
-  m->stamp = next_stamp++;
-  *m->index = select_rows(records_, rule);
-  report_added(m);
+  remove_rows(m);
+  add_rows(m, select_rows(records_, rule));
 }
 
 void SpeciesList::clear() {
-  for (SpeciesModel *view : views_) {
-    report_removed(view);
-    view->stamp = next_stamp++;
-    *view->index = SpeciesIndex();
-  }
+  for (SpeciesModel *view : views_) remove_rows(view);
   records_.clear();
 }
 
