@@ -4,6 +4,7 @@
 #include <gtkmm.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "../support/recorded-reports.h"
+#include "core/species/row-colours.h"
 #include "core/app/my-app.h"
 #include "gui/pages/confirm-panel.h"
 #include "gui/pages/listed-panel.h"
@@ -542,6 +544,136 @@ TEST_F(SpeciesPages, MarkingAFoundSpeciesLeavesTheListWhereItWas) {
   }
 }
 
+// The trees keep their model across re-filters: the rows change, and what
+// the diver was on and had marked stays.
+TEST_F(SpeciesPages, ARefilterKeepsTheCursorOnItsSpecies) {
+  choose_location("Galapagos", 20);
+  search("tang");
+  Gtk::TreeView *tree = found_tree();
+  const Glib::RefPtr<Gtk::TreeModel> model = tree->get_model();
+  put_cursor(tree, path_of(tree, 15));
+  tree->grab_focus();
+  settle();
+  const SpeciesTreeView &view = window->unlisted_page->found_species_tree;
+  ASSERT_EQ(view.species_at_cursor(), 15);
+  for (const char *text : {"tan", "a", "blue tang", "__all__"}) {
+    window->unlisted_page->species_search->set_text(text);
+    settle();
+    EXPECT_EQ(view.species_at_cursor(), 15) << text;
+    EXPECT_EQ(tree->get_model(), model) << text;
+  }
+}
+
+// Pixels of a colour in a cell of a tree as drawn on the screen.
+int pixels_of(Gtk::TreeView *tree, const Gtk::TreeModel::Path &path, const Rgb &colour) {
+  Gdk::Rectangle cell;
+  tree->get_cell_area(path, *tree->get_column(1), cell);
+  GdkPixbuf *picture = gdk_pixbuf_get_from_window(tree->get_bin_window()->gobj(), cell.get_x(),
+                                                  cell.get_y(), cell.get_width(),
+                                                  cell.get_height());
+  if (!picture) return 0;
+  const int channels = gdk_pixbuf_get_n_channels(picture);
+  const int stride = gdk_pixbuf_get_rowstride(picture);
+  const guchar *bytes = gdk_pixbuf_get_pixels(picture);
+  auto near = [](guchar byte, double wanted) { return std::abs(byte - wanted * 255) < 3; };
+  int count = 0;
+  for (int y = 0; y < gdk_pixbuf_get_height(picture); ++y) {
+    for (int x = 0; x < gdk_pixbuf_get_width(picture); ++x) {
+      const guchar *p = bytes + y * stride + x * channels;
+      count += near(p[0], colour.r) && near(p[1], colour.g) && near(p[2], colour.b);
+    }
+  }
+  g_object_unref(picture);
+  return count;
+}
+
+TEST_F(SpeciesPages, MarksAndShadingsShowAfterARefilter) {
+  choose_location("Galapagos", 20);
+  search("blue");
+  mark(found_tree(), 9, "Single (1)");
+  search("__all__");
+  auto *page = window->unlisted_page;
+  bool labelled = false;
+  for (const Shown &s : rows(page->found_filter)) {
+    if (s.id == 9) labelled = s.label == "Single (1)";
+  }
+  EXPECT_TRUE(labelled);
+  EXPECT_EQ(ids(page->selected_filter), (std::vector<int>{-1, 9}));
+  Gtk::TreeView *tree = found_tree();
+  show_page_of(tree);
+  const struct {
+    int species;
+    const char *shading;  // none: the tree's own background only
+  } cases[] = {{3, "#9cf"}, {5, "#c60"}, {9, nullptr}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.species);
+    const Gtk::TreeModel::Path path = path_of(tree, c.species);
+    tree->scroll_to_row(path);
+    const Rgb shading = parse_hex_colour(c.shading ? c.shading : "#9cf");
+    int shaded = 0;
+    // Drawn once the frame clock has come round.
+    for (int wait = 0; wait < 100 && (shaded == 0) == (c.shading != nullptr); ++wait) {
+      settle();
+      g_usleep(10000);
+      shaded = pixels_of(tree, path, shading);
+    }
+    if (c.shading) {
+      EXPECT_GT(shaded, 20);
+    } else {
+      EXPECT_EQ(shaded, 0);
+    }
+  }
+}
+
+// New lists (another place) replace every row: each tree keeps its model and
+// shows the new rows only.
+TEST_F(SpeciesPages, ReplacedListsShowOnlyTheirNewRows) {
+  choose_location("Galapagos", 20);
+  search("__all__");
+  auto *page = window->unlisted_page;
+  const Glib::RefPtr<Gtk::TreeModel> found = page->found_filter;
+  const std::vector<int> before = ids(found);
+  EXPECT_EQ(before, ids(window->unlisted_store));
+  // Another place clears the search; the same search there shows that place's rows.
+  choose_location("Uno", 30);
+  search("__all__");
+  EXPECT_EQ(page->found_filter, found);
+  EXPECT_EQ(found_tree()->get_model(), found);
+  EXPECT_EQ(ids(found), ids(window->unlisted_store));
+  EXPECT_NE(ids(found), before);
+  EXPECT_EQ(ids(listed_tree()->get_model()), ids(window->listed_store));
+  // Without a survey type the lists are empty, and so is every tree.
+  choose_location("Galapagos", -1);
+  window->location_page->survey_subtype_box->set_active(-1);
+  settle();
+  EXPECT_TRUE(ids(window->unlisted_store).empty());
+  EXPECT_TRUE(ids(listed_tree()->get_model()).empty());
+}
+
+// Something that keeps one of the lists' models while its rows change (here a
+// filter over it and a tree) is told of every row that goes or comes.
+TEST_F(SpeciesPages, AWatchedModelReportsEveryRowThatChanges) {
+  choose_location("Galapagos", 20);
+  SpeciesList &list = window->unlisted_list;
+  const Glib::RefPtr<Gtk::TreeModel> view = list.new_view();
+  Gtk::TreeView tree(view);
+  const Glib::RefPtr<Gtk::TreeModelFilter> copy = Gtk::TreeModelFilter::create(view);
+  MarkedRule marked(false);
+  list.set_abundance(9, 1, "one");
+  list.show(view, &marked);
+  EXPECT_EQ(ids(view), (std::vector<int>{-1, 9}));
+  EXPECT_EQ(ids(copy), ids(view));
+  tree.expand_all();
+  EXPECT_TRUE(tree.row_expanded(Gtk::TreeModel::Path("0")));
+  list.show(view, nullptr);
+  EXPECT_EQ(ids(copy), ids(window->unlisted_store));
+  tree.expand_all();
+  list.set_abundance(9, 0, "none");
+  EXPECT_EQ(rows(copy), rows(view));
+  list.clear();
+  EXPECT_TRUE(ids(copy).empty());
+}
+
 struct SearchCase {
   const char *name, *text, *by;
   std::vector<int> found;
@@ -675,8 +807,10 @@ TEST_F(SpeciesPages, IdColumnShowsFourDigitsAndFamilies) {
     int id;
     const char *markup;
   } cases[] = {{7, "0007:"}, {12345, "12345:"}, {-1, "Family"}};
+  // Rows of any id, as no list would hold them.
+  const Glib::RefPtr<Gtk::TreeStore> store = Gtk::TreeStore::create(columns());
   for (const auto &c : cases) {
-    Gtk::TreeModel::Row row = *window->unlisted_store->append();
+    Gtk::TreeModel::Row row = *store->append();
     row[columns().species_id] = c.id;
     window->render_id_cell(renderer, row);
     EXPECT_EQ(renderer->property_text().get_value(), c.markup);  // what the markup shows

@@ -35,3 +35,33 @@ bool is_blank_text(const xmlpp::Node *node) {
   const auto *text = dynamic_cast<const xmlpp::TextNode *>(node);
   return text != nullptr && text->is_white_space();
 }
+
+std::string node_text(const xmlNode *element) {
+  const xmlNode *first = element ? element->children : nullptr;
+  if (first == nullptr || first->type != XML_TEXT_NODE || first->content == nullptr) return {};
+  return reinterpret_cast<const char *>(first->content);
+}
+
+int node_int(const xmlNode *element) { return leading_int(node_text(element)); }
+
+std::string node_attribute(const xmlNode *node, const char *name) {
+  if (node == nullptr || node->type != XML_ELEMENT_NODE) return {};
+  xmlChar *value =
+      xmlGetProp(const_cast<xmlNode *>(node), reinterpret_cast<const xmlChar *>(name));
+  if (value == nullptr) return {};
+  std::string text(reinterpret_cast<const char *>(value));
+  xmlFree(value);
+  return text;
+}
+
+int node_attribute_int(const xmlNode *node, const char *name) {
+  return leading_int(node_attribute(node, name));
+}
+
+bool node_is_blank_text(const xmlNode *node) {
+  return node->type == XML_TEXT_NODE && xmlIsBlankNode(const_cast<xmlNode *>(node));
+}
+
+const char *node_name(const xmlNode *node) {
+  return node->name ? reinterpret_cast<const char *>(node->name) : "";
+}

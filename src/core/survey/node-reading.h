@@ -1,6 +1,9 @@
 #pragma once
 
 #include <glibmm/ustring.h>
+#include <libxml/tree.h>
+
+#include <string>
 
 namespace xmlpp {
 class Element;
@@ -25,3 +28,13 @@ int attribute_int(const xmlpp::Node *node, const Glib::ustring &name);
 
 // True for a text node holding only white space.
 bool is_blank_text(const xmlpp::Node *node);
+
+// The same rules on the parser's own nodes, for readers that walk every node
+// of many files and so make no wrapper for each.
+std::string node_text(const xmlNode *element);
+int node_int(const xmlNode *element);
+std::string node_attribute(const xmlNode *node, const char *name);
+int node_attribute_int(const xmlNode *node, const char *name);
+bool node_is_blank_text(const xmlNode *node);
+// The name a node is reported by: an element's tag, or its kind ("text", "comment").
+const char *node_name(const xmlNode *node);

@@ -7,8 +7,10 @@
 #include <libxml++/parsers/domparser.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/base/report.h"
+#include "core/data/from-csv.h"
 #include "core/survey/node-reading.h"
 #include "core/survey/survey-document.h"
 #include "core/survey/survey-parser.h"
@@ -45,9 +47,9 @@ constexpr FieldName field_names[] = {
 };
 
 // Names are compared as bytes: a ustring comparison would collate.
-bool find_field(const std::string &name, SurveyField &field) {
+bool find_field(const char *name, SurveyField &field) {
   for (const auto &entry : field_names) {
-    if (name == entry.name) {
+    if (std::strcmp(name, entry.name) == 0) {
       field = entry.field;
       return true;
     }
@@ -59,10 +61,10 @@ Glib::ustring number_text(int value) { return Glib::ustring(std::to_string(value
 
 // An abundance of 0 must be written as "0": a missing or non-numeric
 // attribute also reads as 0 and is refused.
-std::pair<int, int> read_species(const xmlpp::Node *node) {
-  const int id = attribute_int(node, "id");
-  const int code = attribute_int(node, "abun");
-  const bool code_ok = code > 0 || (code == 0 && attribute_text(node, "abun").raw() == "0");
+std::pair<int, int> read_species(const xmlNode *node) {
+  const int id = node_attribute_int(node, "id");
+  const int code = node_attribute_int(node, "abun");
+  const bool code_ok = code > 0 || (code == 0 && node_attribute(node, "abun") == "0");
   if (id < 1 || !code_ok)
     throw Glib::ustring::compose(
         _("MAROLA Survey has invalid id (%1) or abundance (%2) for species"), number_text(id),
@@ -70,13 +72,14 @@ std::pair<int, int> read_species(const xmlpp::Node *node) {
   return {id, code};
 }
 
-std::vector<std::pair<int, int>> read_ids(const xmlpp::Element *ids) {
+// Every survey file has hundreds of these: read from the parser's nodes.
+std::vector<std::pair<int, int>> read_ids(const xmlNode *ids) {
   std::vector<std::pair<int, int>> species;
-  for (const xmlpp::Node *child : ids->get_children()) {
-    if (is_blank_text(child)) continue;
-    if (child->get_name().raw() != "species")
+  for (const xmlNode *child = ids->children; child; child = child->next) {
+    if (node_is_blank_text(child)) continue;
+    if (std::strcmp(node_name(child), "species") != 0)
       throw Glib::ustring::compose(_("MAROLA Survey has a problem - unknown tag \"%1\" in ids section"),
-                                   child->get_name());
+                                   Glib::ustring(node_name(child)));
     species.push_back(read_species(child));
   }
   return species;
@@ -110,14 +113,14 @@ std::vector<SurveyElement> read_survey_elements(const xmlpp::Element *survey) {
   std::vector<SurveyElement> elements;
   bool subregion_seen = false;
   std::string subregion;
-  for (const xmlpp::Node *child : survey->get_children()) {
-    if (is_blank_text(child)) continue;
-    const auto *element = dynamic_cast<const xmlpp::Element *>(child);
+  for (const xmlNode *element = survey->cobj()->children; element; element = element->next) {
+    if (node_is_blank_text(element)) continue;
     SurveyElement value;
-    if (element == nullptr || !find_field(element->get_name().raw(), value.field))
-      throw Glib::ustring::compose(_("MAROLA Survey has unknown tag '%1'"), child->get_name());
-    value.text = element_text(element);
-    value.number = element_int(element);
+    if (element->type != XML_ELEMENT_NODE || !find_field(node_name(element), value.field))
+      throw Glib::ustring::compose(_("MAROLA Survey has unknown tag '%1'"),
+                                   Glib::ustring(node_name(element)));
+    value.text = node_text(element);
+    value.number = leading_int(value.text.raw());
     switch (value.field) {
       case SurveyField::subregion:
         subregion_seen = true;
@@ -128,7 +131,7 @@ std::vector<SurveyElement> read_survey_elements(const xmlpp::Element *survey) {
         value.subregion = subregion;
         break;
       case SurveyField::bottom_time:
-        value.confirmed = attribute_int(element, "confirmed") != 0;
+        value.confirmed = node_attribute_int(element, "confirmed") != 0;
         break;
       case SurveyField::depth:
         value.depth_is_max = legacy_depth_is_max(subregion);

@@ -63,27 +63,18 @@ void ConfirmPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHos
   conf_listed_box->hide();
   conf_unlisted_box->hide();
 
-  prepare_summary(conf_listed_tree, listed_tree, window->listed_store, &listed_visible);
+  prepare_summary(conf_listed_tree, listed_tree, window->listed_list, &listed_marked);
   listed_filter = conf_listed_tree.refilter();
-  prepare_summary(conf_unlisted_tree, unlisted_tree, window->unlisted_store, &unlisted_visible);
+  prepare_summary(conf_unlisted_tree, unlisted_tree, window->unlisted_list, &unlisted_marked);
   unlisted_filter = conf_unlisted_tree.refilter();
 }
 
-gboolean ConfirmPanel::listed_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self) {
-  return static_cast<ConfirmPanel *>(self)->window->marked_row(model, row, true, nullptr);
-}
-
-gboolean ConfirmPanel::unlisted_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self) {
-  return static_cast<ConfirmPanel *>(self)->window->marked_row(model, row, false, nullptr);
-}
-
-void ConfirmPanel::prepare_summary(SpeciesTreeView &view, Gtk::TreeView *tree,
-                                   const Glib::RefPtr<Gtk::TreeStore> &store,
-                                   GtkTreeModelFilterVisibleFunc rule) {
+void ConfirmPanel::prepare_summary(SpeciesTreeView &view, Gtk::TreeView *tree, SpeciesList &list,
+                                   SpeciesRule *rule) {
   view.prepare(window, tree);
   // The summary shares the page with the survey's items; names wrap to fit.
   view.wrap_names_to_fit();
-  view.filter_by(store, rule, this);
+  view.filter_by(list, rule);
   tree->signal_cursor_changed().connect(
       sigc::bind(sigc::mem_fun(*this, &ConfirmPanel::on_summary_cursor_changed), &view));
   tree->signal_grab_focus().connect([this] { taking_focus = true; }, false);
@@ -92,9 +83,7 @@ void ConfirmPanel::prepare_summary(SpeciesTreeView &view, Gtk::TreeView *tree,
 
 void ConfirmPanel::detach_filters() {
   conf_listed_tree.detach();
-  listed_filter.reset();
   conf_unlisted_tree.detach();
-  unlisted_filter.reset();
 }
 
 void ConfirmPanel::unmark_label(Gtk::Label *label) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/species/species-rules.h"
 #include "gui/species/species-tree-view.h"
 #include "gui/pages/survey-page.h"
 
@@ -26,7 +27,7 @@ class ConfirmPanel : public SurveyPage {
   void follow_validity();
   void on_summary_cursor_changed(SpeciesTreeView *view);
   void update_columns();
-  // Drops both filters while the stores are rebuilt; validation makes them again.
+  // Lets go of both models while the lists are rebuilt; validation shows them again.
   void detach_filters();
 
   void mark_label(Gtk::Label *label);
@@ -44,17 +45,16 @@ class ConfirmPanel : public SurveyPage {
   Gtk::Label *conf_unlisted_species = nullptr;
 
   SpeciesTreeView conf_listed_tree;
-  Glib::RefPtr<Gtk::TreeModelFilter> listed_filter;
+  Glib::RefPtr<Gtk::TreeModel> listed_filter;
   SpeciesTreeView conf_unlisted_tree;
-  Glib::RefPtr<Gtk::TreeModelFilter> unlisted_filter;
+  Glib::RefPtr<Gtk::TreeModel> unlisted_filter;
 
  private:
   Line look_up_line(const Glib::RefPtr<Gtk::Builder> &builder, const char *item);
-  void prepare_summary(SpeciesTreeView &view, Gtk::TreeView *tree,
-                       const Glib::RefPtr<Gtk::TreeStore> &store,
-                       GtkTreeModelFilterVisibleFunc rule);
-  static gboolean listed_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
-  static gboolean unlisted_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
+  void prepare_summary(SpeciesTreeView &view, Gtk::TreeView *tree, SpeciesList &list,
+                       SpeciesRule *rule);
+  MarkedRule listed_marked{true};
+  MarkedRule unlisted_marked{false};
   ValidationValues gather_values() const;
   void show_line(const Line &line, const ItemVerdict &verdict);
   void show_summary(int listed, int unlisted);

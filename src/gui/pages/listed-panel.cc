@@ -44,7 +44,7 @@ void ListedPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHost
 
   tree->set_model(window->listed_store);
   species_tree.prepare(window, tree);
-  species_tree.store = window->listed_store;
+  species_tree.show_all_of(window->listed_list);
   species_tree.use_fixed_rows();
   species_tree.connect_popup(window, "species", true);
   enable_species_type_ahead(tree, window);
@@ -175,12 +175,12 @@ void ListedPanel::update_for_subregion(const Glib::ustring &subregion) {
 void ListedPanel::rebuild_species_lists() {
   SurveyState &survey = window->survey;
   species_tree.tree->remove_all_columns();
-  // Nothing watches the stores while they are refilled; the pages re-filter after.
+  // No tree watches the lists while they are refilled; the pages re-filter after.
   species_tree.detach();
   window->unlisted_page->detach_filters();
   window->confirm_page->detach_filters();
-  window->listed_store->clear();
-  window->unlisted_store->clear();
+  window->listed_list.clear();
+  window->unlisted_list.clear();
   if (!survey.survey_type || !survey.region_fish) {
     species_tree.tree->set_model(window->listed_store);
     return;
@@ -200,12 +200,12 @@ void ListedPanel::rebuild_species_lists() {
       build_unlisted_list(*survey.region_fish, members, survey.has_fish, survey.has_inverts);
   sort_unlisted_list(unlisted);
   print_species_list(29, "post-sort, unlisted species_list has:", unlisted);
-  window->add_species_to_store(window->unlisted_store, unlisted);
+  window->fill_species_list(window->unlisted_list, unlisted);
 
   const auto listed =
       build_listed_list(*survey.region_fish, rows, survey.has_fish, survey.has_inverts);
   print_species_list(29, "listed species_list has:", listed);
-  window->add_species_to_store(window->listed_store, listed);
+  window->fill_species_list(window->listed_list, listed);
   species_tree.tree->set_model(window->listed_store);
 
   expand_marked_families();

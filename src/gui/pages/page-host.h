@@ -7,6 +7,7 @@
 #include <gtkmm.h>
 
 #include "gui/species/species-host.h"
+#include "gui/species/species-list.h"
 
 class StartPanel;
 class MemberPanel;
@@ -17,7 +18,7 @@ class UnlistedPanel;
 class ConfirmPanel;
 
 // The survey window as its pages see it: the other pages, the window's
-// buttons and species stores, and the operations a page asks the window for.
+// buttons and species lists, and the operations a page asks the window for.
 // SurveyWindow is the one implementation; the pages know no more of it.
 class PageHost : public SpeciesHost {
  public:
@@ -26,9 +27,9 @@ class PageHost : public SpeciesHost {
   virtual void update_title() = 0;
   virtual void start_new_survey() = 0;
   virtual bool check_file_save_okay(const Glib::ustring &reason) = 0;
-  virtual void add_species_to_store(const Glib::RefPtr<Gtk::TreeStore> &store,
-                                    const std::vector<struct SpeciesListEntry> &entries) = 0;
-  virtual bool marked_row(GtkTreeModel *model, GtkTreeIter *row, bool listed, int *counter) = 0;
+  // New rows for a species list, each species with the code the survey gives it.
+  virtual void fill_species_list(SpeciesList &list,
+                                 const std::vector<struct SpeciesListEntry> &entries) = 0;
   virtual bool on_species_activated(Gtk::TreeView *tree, const Glib::RefPtr<Gtk::TreeModel> &model,
                                     const Gtk::TreeModel::Path &path, guint button,
                                     guint32 event_time) = 0;
@@ -61,8 +62,12 @@ class PageHost : public SpeciesHost {
   UnlistedPanel *unlisted_page = nullptr;
   ConfirmPanel *confirm_page = nullptr;
 
-  Glib::RefPtr<Gtk::TreeStore> listed_store;
-  Glib::RefPtr<Gtk::TreeStore> unlisted_store;
+  // The species the active view lists, and every species the survey type admits.
+  SpeciesList listed_list;
+  SpeciesList unlisted_list;
+  // Every row of each.
+  Glib::RefPtr<Gtk::TreeModel> listed_store = listed_list.all();
+  Glib::RefPtr<Gtk::TreeModel> unlisted_store = unlisted_list.all();
 
   // Indexed by survey subtype id; null where a subtype has no choices or its
   // menu was not needed yet (abundance_menu makes it).

@@ -14,61 +14,6 @@ const char *const NO_TYPE_TEXT =
     N_("Please select a survey location and type on the Survey Info Part 1 tab.");
 
 
-Glib::ustring text_column(GtkTreeModel *model, GtkTreeIter *row, int column) {
-  gchar *text = nullptr;
-  gtk_tree_model_get(model, row, column, &text, -1);
-  Glib::ustring value = text ? text : "";
-  g_free(text);
-  return value;
-}
-
-int markup_column(const SpeciesTreeColumns &c, NameColumn column) {
-  switch (column) {
-    case NameColumn::SCIENTIFIC:
-      return c.scientific_name_markup.index();
-    case NameColumn::BOTH:
-      return c.both_names_markup.index();
-    case NameColumn::SPANISH:
-      return c.spanish_name_markup.index();
-    default:
-      return c.common_name_markup.index();
-  }
-}
-
-// A family row and the species rows under it in the unlisted store, read through
-// the toolkit directly: a search reads every row of the region.
-class StoreSpeciesRows : public SpeciesRows {
- public:
-  StoreSpeciesRows(GtkTreeModel *model, GtkTreeIter *family, const SpeciesTreeColumns &columns)
-      : model_(model), family_(family), columns_(columns) {}
-  bool next() override {
-    valid_ = started_ ? gtk_tree_model_iter_next(model_, &at_)
-                      : gtk_tree_model_iter_children(model_, &at_, family_);
-    started_ = true;
-    return valid_;
-  }
-  int species_id() const override {
-    int id = -1;
-    gtk_tree_model_get(model_, const_cast<GtkTreeIter *>(&at_), columns_.species_id.index(), &id,
-                       -1);
-    return id;
-  }
-  Glib::ustring name_markup(NameColumn column) const override {
-    return text_column(model_, const_cast<GtkTreeIter *>(&at_), markup_column(columns_, column));
-  }
-  Glib::ustring family_markup(NameColumn column) const override {
-    return text_column(model_, family_, markup_column(columns_, column));
-  }
-
- private:
-  GtkTreeModel *model_;
-  GtkTreeIter *family_;
-  GtkTreeIter at_{};
-  const SpeciesTreeColumns &columns_;
-  bool started_ = false;
-  bool valid_ = false;
-};
-
 }  // namespace
 
 UnlistedPanel::UnlistedPanel(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Builder> &builder)
@@ -89,13 +34,13 @@ void UnlistedPanel::setup_page(const Glib::RefPtr<Gtk::Builder> &builder, PageHo
 
   selected_species_tree.prepare(window, selected);
   selected_species_tree.use_fixed_rows();
-  selected_species_tree.filter_by(window->unlisted_store, &selected_visible, this);
+  selected_species_tree.filter_by(window->unlisted_list, &selected_rule);
   selected_filter = selected_species_tree.refilter();
   selected_species_tree.connect_popup(window, "selected_species", false);
 
   found_species_tree.prepare(window, found);
   found_species_tree.use_fixed_rows();
-  found_species_tree.filter_by(window->unlisted_store, &found_visible, this);
+  found_species_tree.filter_by(window->unlisted_list, &found_rule);
   found_filter = found_species_tree.refilter();
   found_species_tree.connect_popup(window, "found_species", false);
   enable_species_type_ahead(selected, window);
@@ -134,8 +79,9 @@ void UnlistedPanel::update_for_survey_type() {
 }
 
 void UnlistedPanel::refresh_selected_tree() {
-  selected_count = 0;
+  selected_rule.count = 0;
   selected_filter = selected_species_tree.refilter();
+  selected_count = selected_rule.count;
   selected_species_tree.tree->expand_all();
   selected_species_box->set_visible(selected_count > 0);
 }
@@ -173,6 +119,9 @@ void UnlistedPanel::do_search() {
 
 void UnlistedPanel::refilter_found() {
   search.begin_evaluation();
+  const SurveyState &survey = window->survey;
+  found_rule.display = {survey.show_common_name, survey.show_scientific_name,
+                        survey.show_spanish_name};
   found_filter = found_species_tree.refilter();
   debug_printf(0, "search found %d\n", search.found_count);
   found_species_tree.tree->expand_all();
@@ -186,7 +135,8 @@ void UnlistedPanel::show_found_headings() {
 
 void UnlistedPanel::refresh_species_lists() {
   refresh_selected_tree();
-  if (!found_filter) {
+  // Let go of while the lists were rebuilt.
+  if (!found_species_tree.tree->get_model()) {
     refilter_found();
     return;
   }
@@ -197,39 +147,11 @@ void UnlistedPanel::refresh_species_lists() {
   show_found_headings();
 }
 
-bool UnlistedPanel::search_filter(const Gtk::TreeModel::const_iterator &row) {
-  return search_row(row->get_model_gobject(), const_cast<GtkTreeIter *>(row->gobj()));
-}
-
-bool UnlistedPanel::search_row(GtkTreeModel *model, GtkTreeIter *row) {
-  const SpeciesTreeColumns &c = window->species_columns;
-  if (search.search_terms.empty()) return false;
-  int id = -1;
-  gtk_tree_model_get(model, row, c.species_id.index(), &id, -1);
-  if (id >= 0) return search.species_visible(id);
-  const SurveyState &survey = window->survey;
-  const NameDisplay display{survey.show_common_name, survey.show_scientific_name,
-                            survey.show_spanish_name};
-  StoreSpeciesRows species(model, row, c);
-  return search.evaluate_family(species, display);
-}
-
-gboolean UnlistedPanel::found_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self) {
-  return static_cast<UnlistedPanel *>(self)->search_row(model, row);
-}
-
-gboolean UnlistedPanel::selected_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self) {
-  auto *page = static_cast<UnlistedPanel *>(self);
-  return page->window->marked_row(model, row, false, &page->selected_count);
-}
-
 void UnlistedPanel::detach_filters() {
   search.forget_texts();
   start_learning_texts();
   selected_species_tree.detach();
-  selected_filter.reset();
   found_species_tree.detach();
-  found_filter.reset();
 }
 
 void UnlistedPanel::start_learning_texts() {
@@ -253,17 +175,13 @@ void UnlistedPanel::start_learning_texts() {
 bool UnlistedPanel::learn_texts_step() {
   constexpr gint64 STEP_US = 3000;
   const gint64 until = g_get_monotonic_time() + STEP_US;
-  GtkTreeModel *model = GTK_TREE_MODEL(window->unlisted_store->gobj());
-  // The store's rows keep their iterators until it is refilled, which starts
-  // the reading over.
-  bool more = families_learned == 0 ? gtk_tree_model_get_iter_first(model, &next_family)
-                                    : gtk_tree_model_iter_next(model, &next_family);
-  while (more) {
-    ++families_learned;
-    StoreSpeciesRows species(model, &next_family, window->species_columns);
+  // A refill of the list starts the reading over.
+  const SpeciesRecords &records = window->unlisted_list.records();
+  const int families = static_cast<int>(records.families.size());
+  while (families_learned < families) {
+    RecordRows species(records, families_learned++);
     while (species.next()) search.learn_texts(species.species_id(), species);
     if (g_get_monotonic_time() >= until) return true;
-    more = gtk_tree_model_iter_next(model, &next_family);
   }
   return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/pages/quick-entry-view.h"
+#include "core/species/species-rules.h"
 #include "core/species/species-search.h"
 #include "gui/species/species-tree-view.h"
 #include "gui/pages/survey-page.h"
@@ -16,15 +17,14 @@ class UnlistedPanel : public SurveyPage {
   void update_for_survey_type();
   void do_search();
   void refresh_species_lists();
-  bool search_filter(const Gtk::TreeModel::const_iterator &row);
   void update_columns();
 
   // Without a survey type: no search text, and the instructions say what to do.
   void clear_for_no_survey_type();
   // Re-filters the selected tree and shows its box when it has rows.
   void refresh_selected_tree();
-  // Drops both filters (and the names the search read) while the stores are
-  // rebuilt; the next refresh or search makes them again.
+  // Lets go of both models (and the names the search read) while the lists
+  // are rebuilt; the next refresh or search shows them again.
   void detach_filters();
 
   Gtk::Label *unlisted_instructions = nullptr;
@@ -37,28 +37,26 @@ class UnlistedPanel : public SurveyPage {
   Gtk::Label *no_found_species_heading = nullptr;
 
   SpeciesTreeView selected_species_tree;
-  Glib::RefPtr<Gtk::TreeModelFilter> selected_filter;
+  Glib::RefPtr<Gtk::TreeModel> selected_filter;
   SpeciesTreeView found_species_tree;
-  Glib::RefPtr<Gtk::TreeModelFilter> found_filter;
+  Glib::RefPtr<Gtk::TreeModel> found_filter;
 
   QuickEntryView quick_entry;
 
   int selected_count = 0;
   // search_terms, search_mode, found_count and match_cache of the last search.
   SpeciesSearch search;
+  MarkedRule selected_rule{false};
+  SearchRule found_rule{search};
 
  private:
   void refilter_found();
   void show_found_headings();
-  // The names the search reads, read in short idle steps once the store is
+  // The names the search reads, read in short idle steps once the list is
   // filled; a key that comes first reads what it needs itself.
   void start_learning_texts();
   bool learn_texts_step();
-  bool search_row(GtkTreeModel *model, GtkTreeIter *row);
-  static gboolean found_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
-  static gboolean selected_visible(GtkTreeModel *model, GtkTreeIter *row, gpointer self);
 
   sigc::connection learning;
   int families_learned = 0;
-  GtkTreeIter next_family{};  // the last family read, once one was
 };

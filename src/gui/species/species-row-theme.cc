@@ -1,7 +1,11 @@
 #include "gui/species/species-row-theme.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "core/base/i18n.h"
 
 #include "core/data/region-fish-info.h"
 #include "gui/species/species-host.h"
@@ -59,10 +63,28 @@ void SpeciesRowTheme::render(GtkCellRenderer *renderer, GtkTreeModel *model, Gtk
     const bool selected =
         tree && gtk_tree_selection_iter_is_selected(gtk_tree_view_get_selection(tree), row);
     g_object_set(renderer, "markup", shown(stored, selected).c_str(), nullptr);
+  } else if (stored && std::strpbrk(stored, "<&")) {
+    g_object_set(renderer, "markup", stored, nullptr);
   } else {
-    g_object_set(renderer, "markup", stored ? stored : "", nullptr);
+    // Most names carry no markup; as plain text they are not parsed at every draw.
+    g_object_set(renderer, "text", stored ? stored : "", nullptr);
   }
   g_free(stored);
+}
+
+void SpeciesRowTheme::render_id(GtkCellRenderer *renderer, int species_id, bool selected) const {
+  if (species_id >= 0) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d:", species_id);
+    g_object_set(renderer, "text", text, nullptr);
+    return;
+  }
+  const std::string word = _("Family");
+  const std::string markup = selected ? "<b>" + word + "</b>"
+                                      : shown("<span weight=\"bold\" fgcolor=\"blue\">" + word +
+                                              "</span>")
+                                            .raw();
+  g_object_set(renderer, "markup", markup.c_str(), nullptr);
 }
 
 void SpeciesRowTheme::follow_legend(Gtk::Label &label) {

@@ -21,6 +21,9 @@ class SpeciesRowTheme {
   // `tree` tells whether the row is selected.
   void render(GtkCellRenderer *renderer, GtkTreeModel *model, GtkTreeIter *row, int column,
               GtkTreeView *tree) const;
+  // The ID column's text: a species' number as plain text, "Family" in the
+  // family colours (the selection's text colour on a selected row).
+  void render_id(GtkCellRenderer *renderer, int species_id, bool selected) const;
   // The shadings of the legend in this label keep a readable text colour,
   // whatever text the label is given later.
   void follow_legend(Gtk::Label &label);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/species/species-host.h"
+#include "gui/species/species-list.h"
 
 void SpeciesTreeView::prepare(SpeciesHost *window, Gtk::TreeView *view) {
   owner = window;
@@ -14,15 +15,19 @@ void SpeciesTreeView::prepare(SpeciesHost *window, Gtk::TreeView *view) {
   selection = tree->get_selection();
   id_column.set_title(_("ID"));
   id_column.pack_start(id_renderer, true);
-  id_column.set_cell_data_func(id_renderer, [this](Gtk::CellRenderer *r,
-                                                   const Gtk::TreeModel::iterator &row) {
-    owner->render_id_cell(r, row);
-    // "Family" on the selection reads in the selection's text colour.
-    if ((*row)[owner->species_columns.species_id] < 0 && selection->is_selected(row))
-      static_cast<Gtk::CellRendererText *>(r)->property_markup() =
-          std::string("<b>") + _("Family") + "</b>";
-
-  });
+  gtk_tree_view_column_set_cell_data_func(
+      id_column.gobj(), GTK_CELL_RENDERER(id_renderer.gobj()),
+      [](GtkTreeViewColumn *, GtkCellRenderer *r, GtkTreeModel *model, GtkTreeIter *row,
+         gpointer self) {
+        const auto *view = static_cast<SpeciesTreeView *>(self);
+        int id = 0;
+        gtk_tree_model_get(model, row, view->id_model_column, &id, -1);
+        // "Family" on the selection reads in the selection's text colour.
+        const bool selected =
+            id < 0 && gtk_tree_selection_iter_is_selected(view->selection->gobj(), row);
+        view->owner->row_theme.render_id(r, id, selected);
+      },
+      this, nullptr);
   name_column.pack_start(name_renderer, true);
   name_source = &window->species_columns.common_name_markup;
   gtk_tree_view_column_set_cell_data_func(
@@ -47,21 +52,23 @@ void SpeciesTreeView::connect_popup(SpeciesHost *window, const char *tree_name, 
       sigc::bind(sigc::mem_fun(*window, &SpeciesHost::on_species_popup_menu), tree));
 }
 
-void SpeciesTreeView::filter_by(const Glib::RefPtr<Gtk::TreeStore> &source,
-                                GtkTreeModelFilterVisibleFunc visible, gpointer data) {
-  store = source;
-  rule = visible;
-  rule_data = data;
+void SpeciesTreeView::show_all_of(SpeciesList &source) {
+  list = &source;
+  store = source.all();
 }
 
-Glib::RefPtr<Gtk::TreeModelFilter> SpeciesTreeView::refilter() {
+void SpeciesTreeView::filter_by(SpeciesList &source, SpeciesRule *visible) {
+  show_all_of(source);
+  filter = source.new_view();
+  rule = visible;
+}
+
+Glib::RefPtr<Gtk::TreeModel> SpeciesTreeView::refilter() {
   // A user moving through the tree by keyboard keeps the row the cursor was
   // on (after the abundance popup, say); a new model would drop it.
   const int cursor_species = tree->is_focus() ? species_at_cursor() : -1;
-  // Of plain toolkit type, for the same reason as the stores.
-  filter = Glib::wrap(
-      GTK_TREE_MODEL_FILTER(gtk_tree_model_filter_new(GTK_TREE_MODEL(store->gobj()), nullptr)));
-  gtk_tree_model_filter_set_visible_func(filter->gobj(), rule, rule_data, nullptr);
+  tree->unset_model();
+  list->show(filter, rule);
   attach(filter);
   if (cursor_species >= 0) put_cursor_on_species(cursor_species);
   return filter;
@@ -91,7 +98,6 @@ void SpeciesTreeView::put_cursor_on_species(int species_id) {
 
 void SpeciesTreeView::detach() {
   tree->unset_model();
-  filter.reset();
   widths_stale = true;
 }
 
@@ -183,9 +189,8 @@ constexpr size_t WIDEST_CANDIDATES = 12;
 
 struct Candidates {
   std::vector<std::string> texts;
-  void offer(const char *text) {
-    if (!text) return;
-    const size_t length = std::strlen(text);
+  void offer(const std::string &text) {
+    const size_t length = text.size();
     if (texts.size() == WIDEST_CANDIDATES && length <= texts.back().size()) return;
     auto at = std::find_if(texts.begin(), texts.end(),
                            [length](const std::string &t) { return t.size() < length; });
@@ -229,36 +234,22 @@ void SpeciesTreeView::use_fixed_rows() {
 }
 
 void SpeciesTreeView::fit_columns() {
-  if (!fixed_rows || !store) return;
+  if (!fixed_rows || !list) return;
   widths_stale = true;
   if (!tree->get_mapped()) return;
   widths_stale = false;
   const std::vector<Gtk::TreeViewColumn *> columns = tree->get_columns();
   if (columns.empty() || columns.front() != &id_column) return;
   std::vector<Candidates> candidates(text_model_columns.size());
-  int largest_id = 0;
-  GtkTreeModel *model = GTK_TREE_MODEL(store->gobj());
-  // Every row of the store, a family before its species.
-  auto offer_row = [&](GtkTreeIter *row) {
-    int id = 0;
-    gtk_tree_model_get(model, row, id_model_column, &id, -1);
-    largest_id = std::max(largest_id, id);
-    for (size_t i = 0; i < text_model_columns.size(); ++i) {
-      gchar *text = nullptr;
-      gtk_tree_model_get(model, row, text_model_columns[i], &text, -1);
-      candidates[i].offer(text);
-      g_free(text);
-    }
-  };
-  GtkTreeIter family, species;
-  for (gboolean f = gtk_tree_model_get_iter_first(model, &family); f;
-       f = gtk_tree_model_iter_next(model, &family)) {
-    offer_row(&family);
-    for (gboolean s = gtk_tree_model_iter_children(model, &species, &family); s;
-         s = gtk_tree_model_iter_next(model, &species)) {
-      offer_row(&species);
+  // Every row of the list, read where it is kept.
+  const SpeciesRecords &records = list->records();
+  for (const std::vector<SpeciesRecord> *rows : {&records.families, &records.species}) {
+    for (const SpeciesRecord &row : *rows) {
+      for (size_t i = 0; i < text_model_columns.size(); ++i)
+        candidates[i].offer(species_model_text(row, text_model_columns[i]));
     }
   }
+  const int largest_id = records.largest_id();
   // The ID column holds the expanders: a species row sits two of them in.
   int expander = 0, separator = 0;
   tree->get_style_property("expander-size", expander);

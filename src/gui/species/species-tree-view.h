@@ -5,6 +5,8 @@
 #include <vector>
 
 class SpeciesHost;
+class SpeciesList;
+class SpeciesRule;
 
 // One species tree of a page with the two columns it keeps for its life.
 struct SpeciesTreeView {
@@ -22,15 +24,16 @@ struct SpeciesTreeView {
   // The mouse, key and popup-menu handling that opens the abundance popup.
   void connect_popup(SpeciesHost *window, const char *tree_name, bool wide_debug);
 
-  // The tree shows `rule` over `store` through a filter made anew on every
-  // re-filter: re-filtering a tree store in place costs the toolkit time
-  // quadratic in its number of top-level rows (a region has thousands of
-  // families), while a new filter costs one pass.
-  void filter_by(const Glib::RefPtr<Gtk::TreeStore> &source, GtkTreeModelFilterVisibleFunc visible,
-                 gpointer data);
-  Glib::RefPtr<Gtk::TreeModelFilter> refilter();
-  // Lets go of the model (and its filter) while the store is refilled, so
-  // nothing follows every row; the next refilter (or attach) gives it back.
+  // The tree shows every row of `source`.
+  void show_all_of(SpeciesList &source);
+  // The tree shows the rows of `source` that `rule` lets through, in a model
+  // of its own, chosen anew on every re-filter.
+  void filter_by(SpeciesList &source, SpeciesRule *rule);
+  // The tree lets go of its model while the rows are chosen and takes it back
+  // after: it then reads the rows once instead of following each change.
+  Glib::RefPtr<Gtk::TreeModel> refilter();
+  // Lets go of the model while the lists are refilled, so nothing follows
+  // every row; the next refilter (or attach) gives it back.
   void detach();
   void attach(const Glib::RefPtr<Gtk::TreeModel> &model);
 
@@ -54,11 +57,11 @@ struct SpeciesTreeView {
   void put_cursor_on_species(int species_id);
 
   SpeciesHost *owner = nullptr;
-  Glib::RefPtr<Gtk::TreeStore> store;
-  Glib::RefPtr<Gtk::TreeModelFilter> filter;
-  // A toolkit callback, not a C++ slot: it runs for every row of a re-filter.
-  GtkTreeModelFilterVisibleFunc rule = nullptr;
-  gpointer rule_data = nullptr;
+  // Every row of the list the tree shows, and the tree's own rows of it.
+  Glib::RefPtr<Gtk::TreeModel> store;
+  Glib::RefPtr<Gtk::TreeModel> filter;
+  SpeciesList *list = nullptr;
+  SpeciesRule *rule = nullptr;
   bool wraps_to_fit = false;
   bool fixed_rows = false;
   // The store changed since the widths were last fitted.

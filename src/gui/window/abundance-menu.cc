@@ -5,23 +5,6 @@
 #include "gui/pages/unlisted-panel.h"
 #include "gui/window/survey-window.h"
 
-namespace {
-
-// Depth first in store order; the first row of the species only.
-bool find_species_row(const Gtk::TreeNodeChildren &rows, const SpeciesTreeColumns &c, int id,
-                      Gtk::TreeModel::iterator &found) {
-  for (auto it = rows.begin(); it != rows.end(); ++it) {
-    if ((*it)[c.species_id] == id) {
-      found = it;
-      return true;
-    }
-    if (find_species_row(it->children(), c, id, found)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void SurveyWindow::abun_menu(int code) {
   const int id = abundance_target_species;
   if (id <= 0) {
@@ -29,12 +12,9 @@ void SurveyWindow::abun_menu(int code) {
     return;
   }
   survey.species_abundance[id] = code;
-  for (const auto &store : {listed_store, unlisted_store}) {
-    Gtk::TreeModel::iterator row;
-    if (find_species_row(store->children(), species_columns, id, row)) {
-      species_columns.set_abundance(*row, code);
-    }
-  }
+  const std::string label = species_columns.label_for(id, code).raw();
+  debug_printf(4, "set_abundance(): species id %d = %d (%s)\n", id, code, label.c_str());
+  for (SpeciesList *list : {&listed_list, &unlisted_list}) list->set_abundance(id, code, label);
   unlisted_page->refresh_species_lists();
   debug_printf(1, "abun_menu: species id %d abundance = %d\n", id, code);
 }

@@ -39,7 +39,7 @@ class WindowRecovery : public sigc::trackable {
   WindowRecovery &operator=(const WindowRecovery &) = delete;
 
   void watch(Gtk::Widget &widget);
-  void watch(const Glib::RefPtr<Gtk::TreeStore> &store);
+  void watch(const Glib::RefPtr<Gtk::TreeModel> &store);
   void note_change();
   void write_now();
   void forget();
@@ -81,7 +81,7 @@ void WindowRecovery::watch(Gtk::Widget &widget) {
   connect_to_changes(widget, sigc::mem_fun(*this, &WindowRecovery::note_change));
 }
 
-void WindowRecovery::watch(const Glib::RefPtr<Gtk::TreeStore> &store) {
+void WindowRecovery::watch(const Glib::RefPtr<Gtk::TreeModel> &store) {
   store->signal_row_changed().connect(
       sigc::hide(sigc::hide(sigc::mem_fun(*this, &WindowRecovery::note_change))));
 }

@@ -74,10 +74,7 @@ SurveyWindow *create_survey_window(MyApp &app) {
 }
 
 SurveyWindow::SurveyWindow(BaseObjectType *cobject, const Glib::RefPtr<Gtk::Builder> &builder)
-    : PageHost(cobject), layout(builder) {
-  listed_store = create_species_store(species_columns);
-  unlisted_store = create_species_store(species_columns);
-}
+    : PageHost(cobject), layout(builder) {}
 
 // Taking the window apart removes the notebook's pages one by one. For a
 // screen reader, the toolkit then reports each removed page's accessible as
@@ -132,7 +129,7 @@ void SurveyWindow::setup_window(const Glib::RefPtr<Gtk::Builder> &builder, MyApp
   for (Gtk::Widget *page : std::vector<Gtk::Widget *>{member_page, location_page, conditions_page,
                                                       listed_page, unlisted_page})
     follow_validity_of(*page);
-  for (const Glib::RefPtr<Gtk::TreeStore> &store : {listed_store, unlisted_store})
+  for (const Glib::RefPtr<Gtk::TreeModel> &store : {listed_store, unlisted_store})
     store->signal_row_changed().connect(
         sigc::hide(sigc::hide(sigc::mem_fun(*this, &SurveyWindow::note_validity_change))));
 }

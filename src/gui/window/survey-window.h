@@ -75,9 +75,8 @@ public:
   void abun_menu(int code) override;
 
   // Species stores and trees (species/species-selection.cc, species-activation.cc).
-  void add_species_to_store(const Glib::RefPtr<Gtk::TreeStore> &store,
-                            const std::vector<SpeciesListEntry> &entries) override;
-  void refresh_row_abundance(const Gtk::TreeModel::Row &row);
+  void fill_species_list(SpeciesList &list,
+                         const std::vector<SpeciesListEntry> &entries) override;
   void refresh_all_abundances();
   bool on_species_activated(Gtk::TreeView *tree, const Glib::RefPtr<Gtk::TreeModel> &model,
                             const Gtk::TreeModel::Path &path, guint button,
@@ -88,9 +87,6 @@ public:
   bool on_species_popup_menu(Gtk::TreeView *tree) override;
   void read_name_display() override;
   void render_id_cell(Gtk::CellRenderer *renderer, const Gtk::TreeModel::iterator &row) override;
-  bool marked_listed_filter(const Gtk::TreeModel::const_iterator &row);
-  bool marked_unlisted_filter(const Gtk::TreeModel::const_iterator &row, int *counter);
-  bool marked_row(GtkTreeModel *model, GtkTreeIter *row, bool listed, int *counter) override;
 
   // Menus and actions (survey-window-menus.cc).
   bool build_menus();
