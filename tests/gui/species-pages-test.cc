@@ -4,6 +4,7 @@
 #include <gtkmm.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -564,26 +565,40 @@ TEST_F(SpeciesPages, ARefilterKeepsTheCursorOnItsSpecies) {
   }
 }
 
-// Pixels of a colour in a cell of a tree as drawn on the screen.
+// Returns once the window has laid itself out and drawn a frame.
+void wait_for_frame(Gtk::Widget *widget) {
+  bool drawn = false;
+  GdkFrameClock *clock = gtk_widget_get_frame_clock(widget->gobj());
+  const gulong handler = g_signal_connect_swapped(
+      clock, "after-paint", G_CALLBACK(+[](bool *done) { *done = true; }), &drawn);
+  widget->queue_draw();
+  for (int wait = 0; wait < 300 && !drawn; ++wait) {
+    settle();
+    if (!drawn) g_usleep(5000);
+  }
+  g_signal_handler_disconnect(clock, handler);
+}
+
+// Pixels of a colour in a cell of a tree, as the tree draws itself now.
 int pixels_of(Gtk::TreeView *tree, const Gtk::TreeModel::Path &path, const Rgb &colour) {
+  wait_for_frame(tree);
+  const Gtk::Allocation size = tree->get_allocation();
+  auto surface =
+      Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, size.get_width(), size.get_height());
+  gtk_widget_draw(GTK_WIDGET(tree->gobj()), Cairo::Context::create(surface)->cobj());
+  surface->flush();
   Gdk::Rectangle cell;
   tree->get_cell_area(path, *tree->get_column(1), cell);
-  GdkPixbuf *picture = gdk_pixbuf_get_from_window(tree->get_bin_window()->gobj(), cell.get_x(),
-                                                  cell.get_y(), cell.get_width(),
-                                                  cell.get_height());
-  if (!picture) return 0;
-  const int channels = gdk_pixbuf_get_n_channels(picture);
-  const int stride = gdk_pixbuf_get_rowstride(picture);
-  const guchar *bytes = gdk_pixbuf_get_pixels(picture);
-  auto near = [](guchar byte, double wanted) { return std::abs(byte - wanted * 255) < 3; };
+  int x0 = 0, y0 = 0;
+  tree->convert_bin_window_to_widget_coords(cell.get_x(), cell.get_y(), x0, y0);
+  auto near = [](unsigned char byte, double wanted) { return std::abs(byte - wanted * 255) < 3; };
   int count = 0;
-  for (int y = 0; y < gdk_pixbuf_get_height(picture); ++y) {
-    for (int x = 0; x < gdk_pixbuf_get_width(picture); ++x) {
-      const guchar *p = bytes + y * stride + x * channels;
-      count += near(p[0], colour.r) && near(p[1], colour.g) && near(p[2], colour.b);
+  for (int y = std::max(y0, 0); y < std::min(y0 + cell.get_height(), surface->get_height()); ++y) {
+    for (int x = std::max(x0, 0); x < std::min(x0 + cell.get_width(), surface->get_width()); ++x) {
+      const unsigned char *p = surface->get_data() + y * surface->get_stride() + 4 * x;
+      count += near(p[2], colour.r) && near(p[1], colour.g) && near(p[0], colour.b);
     }
   }
-  g_object_unref(picture);
   return count;
 }
 
@@ -591,38 +606,29 @@ TEST_F(SpeciesPages, MarksAndShadingsShowAfterARefilter) {
   choose_location("Galapagos", 20);
   search("blue");
   mark(found_tree(), 9, "Single (1)");
-  search("__all__");
   auto *page = window->unlisted_page;
-  bool labelled = false;
-  for (const Shown &s : rows(page->found_filter)) {
-    if (s.id == 9) labelled = s.label == "Single (1)";
-  }
-  EXPECT_TRUE(labelled);
-  EXPECT_EQ(ids(page->selected_filter), (std::vector<int>{-1, 9}));
   Gtk::TreeView *tree = found_tree();
-  show_page_of(tree);
   const struct {
+    const char *code;
     int species;
     const char *shading;  // none: the tree's own background only
-  } cases[] = {{3, "#9cf"}, {5, "#c60"}, {9, nullptr}};
+  } cases[] = {{"3", 3, "#9cf"}, {"5", 5, "#c60"}, {"9", 9, nullptr}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.species);
-    const Gtk::TreeModel::Path path = path_of(tree, c.species);
-    tree->scroll_to_row(path);
-    const Rgb shading = parse_hex_colour(c.shading ? c.shading : "#9cf");
-    int shaded = 0;
-    // Drawn once the frame clock has come round.
-    for (int wait = 0; wait < 100 && (shaded == 0) == (c.shading != nullptr); ++wait) {
-      settle();
-      g_usleep(10000);
-      shaded = pixels_of(tree, path, shading);
-    }
+    // Each search re-filters the tree; one species shows, at the top.
+    search(c.code, "Species Code");
+    ASSERT_EQ(ids(page->found_filter), (std::vector<int>{-1, c.species}));
+    EXPECT_EQ(rows(page->found_filter)[1].label, c.species == 9 ? "Single (1)" : "None");
+    show_page_of(tree);
+    const int shaded =
+        pixels_of(tree, path_of(tree, c.species), parse_hex_colour(c.shading ? c.shading : "#9cf"));
     if (c.shading) {
       EXPECT_GT(shaded, 20);
     } else {
       EXPECT_EQ(shaded, 0);
     }
   }
+  EXPECT_EQ(ids(page->selected_filter), (std::vector<int>{-1, 9}));
 }
 
 // New lists (another place) replace every row: each tree keeps its model and

@@ -183,6 +183,9 @@ bool UnlistedPanel::learn_texts_step() {
     while (species.next()) search.learn_texts(species.species_id(), species);
     if (g_get_monotonic_time() >= until) return true;
   }
+  // The first search then shows its trees without measuring them first.
+  found_species_tree.fit_columns_ahead();
+  selected_species_tree.fit_columns_ahead();
   return false;
 }
 

@@ -236,7 +236,11 @@ void SpeciesTreeView::use_fixed_rows() {
 void SpeciesTreeView::fit_columns() {
   if (!fixed_rows || !list) return;
   widths_stale = true;
-  if (!tree->get_mapped()) return;
+  if (tree->get_mapped()) fit_columns_ahead();
+}
+
+void SpeciesTreeView::fit_columns_ahead() {
+  if (!fixed_rows || !list || !widths_stale) return;
   widths_stale = false;
   const std::vector<Gtk::TreeViewColumn *> columns = tree->get_columns();
   if (columns.empty() || columns.front() != &id_column) return;

@@ -41,8 +41,10 @@ struct SpeciesTreeView {
   // one row instead of each, and its columns get their widths from the widest
   // texts of the store.  Call once, after prepare.
   void use_fixed_rows();
-  // Widths of the columns for the texts the store holds now.
+  // Widths of the columns for the texts the list holds now; a tree not on
+  // screen gets them when it is shown, or ahead of that when asked.
   void fit_columns();
+  void fit_columns_ahead();
 
   // Wraps the name texts (and the Spanish ones) so that every column fits the
   // tree's visible width: a narrow tree then shows whole names, not the first
