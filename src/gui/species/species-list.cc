@@ -353,10 +353,3 @@ void SpeciesList::changed(int species_row) {
     gtk_tree_path_free(path);
   }
 }
-
-const SpeciesRecord *SpeciesList::record_at(GtkTreeModel *model, GtkTreeIter *row) const {
-  if (!G_TYPE_CHECK_INSTANCE_TYPE(model, species_model_get_type())) return nullptr;
-  SpeciesModel *m = model_of(model);
-  if (m->list != this || !valid(m, row)) return nullptr;
-  return &record(m, row);
-}

@@ -46,8 +46,6 @@ class SpeciesList {
   void set_all_abundances(const SpeciesRecords::Code &code_of,
                           const SpeciesRecords::Label &label_of);
 
-  // The record a row of one of this list's models shows (null for another model).
-  const SpeciesRecord *record_at(GtkTreeModel *model, GtkTreeIter *row) const;
   // A model of this list is gone.
   void forget(SpeciesModel *view);
 

@@ -2,7 +2,6 @@
 #include "core/base/i18n.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "gui/species/species-host.h"
@@ -54,7 +53,6 @@ void SpeciesTreeView::connect_popup(SpeciesHost *window, const char *tree_name, 
 
 void SpeciesTreeView::show_all_of(SpeciesList &source) {
   list = &source;
-  store = source.all();
 }
 
 void SpeciesTreeView::filter_by(SpeciesList &source, SpeciesRule *visible) {
@@ -108,7 +106,7 @@ void SpeciesTreeView::attach(const Glib::RefPtr<Gtk::TreeModel> &model) {
 
 namespace {
 
-// Where a themed text renderer finds its store column.
+// Where a themed text renderer finds its model column.
 const char *const MODEL_COLUMN = "marola-model-column";
 
 // Shows a markup column through the window's row theme.
@@ -183,7 +181,7 @@ void update_species_columns(SpeciesHost *window, const std::vector<SpeciesTreeVi
 
 namespace {
 
-// The texts of a store that may be the widest of a column: the longest few.
+// The texts of a list that may be the widest of a column: the longest few.
 // Widths follow lengths closely enough that the widest is among them.
 constexpr size_t WIDEST_CANDIDATES = 12;
 

@@ -39,7 +39,7 @@ struct SpeciesTreeView {
 
   // Every row of this tree has one line of one height: the tree then measures
   // one row instead of each, and its columns get their widths from the widest
-  // texts of the store.  Call once, after prepare.
+  // texts of the list.  Call once, after prepare.
   void use_fixed_rows();
   // Widths of the columns for the texts the list holds now; a tree not on
   // screen gets them when it is shown, or ahead of that when asked.
@@ -59,8 +59,7 @@ struct SpeciesTreeView {
   void put_cursor_on_species(int species_id);
 
   SpeciesHost *owner = nullptr;
-  // Every row of the list the tree shows, and the tree's own rows of it.
-  Glib::RefPtr<Gtk::TreeModel> store;
+  // The tree's own rows of the list it shows.
   Glib::RefPtr<Gtk::TreeModel> filter;
   SpeciesList *list = nullptr;
   SpeciesRule *rule = nullptr;
